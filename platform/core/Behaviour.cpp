@@ -1,0 +1,34 @@
+#include "platform/core/Behaviour.h"
+
+#include "platform/core/Engine.h"
+
+namespace fc {
+
+Behaviour::~Behaviour() = default;
+
+Engine& Behaviour::GetEngine() const { return m_object->GetEngine(); }
+const Time& Behaviour::GetTime() const { return GetEngine().GetTime(); }
+
+bool Behaviour::IsActiveAndEnabled() const { return m_enabled && m_object && m_object->ActiveInHierarchy(); }
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    if (!m_object->ActiveInHierarchy()) return;
+    if (enabled)
+        GetEngine().ActivateBehaviour(this);
+    else
+        GetEngine().DisableBehaviour(this);
+}
+
+TaskHandle Behaviour::StartTask(Task task) { return GetEngine().StartTask(this, std::move(task)); }
+void Behaviour::StopAllTasks() { GetEngine().StopTasksOf(this); }
+
+void Behaviour::ScheduleInvoke(InvokeKey key, float delay, std::function<void()> fn) {
+    GetEngine().ScheduleInvoke(this, key, delay, std::move(fn));
+}
+void Behaviour::CancelInvokeKey(const InvokeKey& key) { GetEngine().CancelInvokes(this, &key); }
+void Behaviour::CancelInvoke() { GetEngine().CancelInvokes(this, nullptr); }
+bool Behaviour::IsInvokingKey(const InvokeKey& key) const { return GetEngine().IsInvoking(this, key); }
+
+}  // namespace fc

@@ -1,0 +1,152 @@
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+
+namespace fc {
+
+GameObject::GameObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene) {}
+
+GameObject::~GameObject() {
+    // Children go first, like the hooks did.
+    m_children.clear();
+    m_components.clear();
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    if (!m_activeSelf || m_building) return false;
+    if (m_parent) return m_parent->ActiveInHierarchy();
+    return m_scene && m_scene->IsLive();
+}
+
+void GameObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    const bool was = ActiveInHierarchy();
+    m_activeSelf = active;
+    const bool now = ActiveInHierarchy();
+    if (was == now) return;
+    if (now)
+        GetEngine().ActivateTree(this);
+    else
+        GetEngine().DeactivateTree(this);
+}
+
+void GameObject::Touch() { ++m_transformVersion; }
+
+void GameObject::SetLocalPosition(Vec3 p) {
+    if (m_localPosition == p) return;
+    m_localPosition = p;
+    Touch();
+}
+
+void GameObject::SetLocalScale(Vec3 s) {
+    if (m_localScale == s) return;
+    m_localScale = s;
+    Touch();
+}
+
+Vec3 GameObject::Position() const {
+    if (!m_parent) return m_localPosition;
+    return m_parent->Position() + m_localPosition.Scaled(m_parent->LossyScale());
+}
+
+void GameObject::SetPosition(Vec3 world) {
+    if (!m_parent) {
+        SetLocalPosition(world);
+        return;
+    }
+    const Vec3 base = m_parent->Position();
+    const Vec3 s = m_parent->LossyScale();
+    auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    SetLocalPosition({div(world.x - base.x, s.x), div(world.y - base.y, s.y), div(world.z - base.z, s.z)});
+}
+
+Vec3 GameObject::LossyScale() const {
+    if (!m_parent) return m_localScale;
+    return m_localScale.Scaled(m_parent->LossyScale());
+}
+
+uint64_t GameObject::TransformVersion() const {
+    // Versions only grow, so the sum up the chain changes whenever any link changes.
+    uint64_t v = m_transformVersion;
+    for (const GameObject* p = m_parent; p; p = p->m_parent) v += p->m_transformVersion;
+    return v;
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    m_scene = scene;
+    for (auto& c : m_children) c->SetSceneRecursive(scene);
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorld) {
+    if (parent == m_parent) {
+        SetAsLastSibling();
+        return;
+    }
+    for (GameObject* p = parent; p; p = p->m_parent) {
+        if (p == this) return;  // would make a cycle
+    }
+    const Vec3 world = Position();
+    const bool was = ActiveInHierarchy();
+
+    auto& from = m_parent ? m_parent->m_children : m_scene->m_roots;
+    auto it = std::find_if(from.begin(), from.end(), [this](const auto& u) { return u.get() == this; });
+    std::unique_ptr<GameObject> self = std::move(*it);
+    from.erase(it);
+
+    m_parent = parent;
+    Scene* scene = parent ? parent->m_scene : m_scene;
+    (parent ? parent->m_children : scene->m_roots).push_back(std::move(self));
+    if (scene != m_scene) SetSceneRecursive(scene);
+    Touch();
+    if (keepWorld) SetPosition(world);
+
+    const bool now = ActiveInHierarchy();
+    if (was != now) {
+        if (now)
+            GetEngine().ActivateTree(this);
+        else
+            GetEngine().DeactivateTree(this);
+    }
+}
+
+GameObject* GameObject::FindChild(const std::string& name) const {
+    for (const auto& c : m_children)
+        if (c->m_name == name) return c.get();
+    return nullptr;
+}
+
+size_t GameObject::SiblingIndex() const {
+    const auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return i;
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(size_t index) {
+    auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
+    const size_t from = SiblingIndex();
+    index = std::min(index, list.size() - 1);
+    if (from == index) return;
+    std::unique_ptr<GameObject> self = std::move(list[from]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+void GameObject::SetAsLastSibling() {
+    const auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
+    SetSiblingIndex(list.size() - 1);
+}
+
+Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
+
+void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type) {
+    Behaviour* raw = b.get();
+    raw->m_object = this;
+    m_components.push_back(std::move(b));
+    GetEngine().OnAttached(raw, type);
+}
+
+}  // namespace fc

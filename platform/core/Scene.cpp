@@ -1,0 +1,22 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Engine.h"
+
+namespace fc {
+
+Scene::~Scene() {
+    // Destroy in reverse so later roots (which may refer to earlier ones) go first.
+    while (!m_roots.empty()) m_roots.pop_back();
+}
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+    return m_engine->CreateObjectIn(this, name, parent);
+}
+
+GameObject* Scene::FindRoot(const std::string& name) const {
+    for (const auto& r : m_roots)
+        if (r->Name() == name) return r.get();
+    return nullptr;
+}
+
+}  // namespace fc

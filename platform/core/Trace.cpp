@@ -1,0 +1,54 @@
+#include "platform/core/Trace.h"
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+
+#include "platform/core/Engine.h"
+
+namespace fc {
+namespace {
+std::mutex s_mutex;
+std::FILE* s_file = nullptr;
+std::function<void(const nlohmann::json&)> s_listener;
+}  // namespace
+
+bool Trace::Open(const std::string& path) {
+    std::lock_guard lock(s_mutex);
+    if (s_file) std::fclose(s_file);
+    s_file = std::fopen(path.c_str(), "w");
+    return s_file != nullptr;
+}
+
+void Trace::Close() {
+    std::lock_guard lock(s_mutex);
+    if (s_file) std::fclose(s_file);
+    s_file = nullptr;
+}
+
+bool Trace::IsOpen() { return s_file != nullptr || s_listener != nullptr; }
+
+void Trace::SetListener(std::function<void(const nlohmann::json&)> listener) {
+    std::lock_guard lock(s_mutex);
+    s_listener = std::move(listener);
+}
+
+void Trace::Emit(const std::string& event, nlohmann::json fields) {
+    if (!s_file && !s_listener) return;
+    nlohmann::json line = nlohmann::json::object();
+    Engine* e = Engine::Current();
+    line["frame"] = e ? e->GetTime().frameCount : 0;
+    line["event"] = event;
+    if (fields.is_object())
+        for (auto& [k, v] : fields.items()) line[k] = v;
+    std::lock_guard lock(s_mutex);
+    if (s_file) {
+        const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fputs(text.c_str(), s_file);
+        std::fputc('\n', s_file);
+        std::fflush(s_file);
+    }
+    if (s_listener) s_listener(line);
+}
+
+}  // namespace fc

@@ -1,0 +1,62 @@
+// The 2D physics world: Box2D behind the engine's bodies and colliders.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace fc {
+
+class BoxCollider;
+class RigidBody;
+
+/// A contact that began during a step, between collider a and collider b.
+struct ContactEvent {
+    Ref<BoxCollider> a;
+    Ref<BoxCollider> b;
+    bool trigger = false;
+    Vec2 normal;                 ///< from a towards b (Box2D's manifold normal)
+    std::vector<Vec2> points;    ///< world contact points (empty for triggers)
+};
+
+/// Owned by the engine. One world unit is one metre. Changes made by hooks take effect at
+/// the next step: bodies and fixtures are created, reshaped and moved to their objects there.
+class PhysicsWorld final {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    static constexpr float STEP = 1.0f / 60.0f;
+
+    void SetGravity(Vec2 g);
+    Vec2 Gravity() const;
+
+    /// Brings Box2D up to date with the components, steps STEP seconds, writes the dynamic
+    /// bodies' positions back to their objects and returns the contacts that began.
+    std::vector<ContactEvent> Step();
+
+    /// Count of Box2D bodies and fixtures (tests, benchmarks).
+    int BodyCount() const;
+
+private:
+    friend class RigidBody;
+    friend class BoxCollider;
+    void Register(RigidBody* body);
+    void Unregister(RigidBody* body);
+    void Register(BoxCollider* collider);
+    void Unregister(BoxCollider* collider);
+    void Sync();
+    void SyncBody(RigidBody* rb);
+    void SyncCollider(BoxCollider* c);
+    void DestroyFixture(BoxCollider* c);
+    void ApplyMass(RigidBody* rb);
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace fc

@@ -1,0 +1,339 @@
+#include "platform/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Random.h"
+
+namespace fc {
+namespace {
+
+// Records every hook it receives into a shared log, as "name:hook".
+class Probe final : public Behaviour {
+public:
+    Probe(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void OnCreated() override { Add("created"); }
+    void OnEnabled() override { Add("enabled"); }
+    void OnStart() override { Add("start"); }
+    void OnUpdate() override {
+        if (logUpdates) Add("update");
+        if (onUpdate) onUpdate();
+    }
+    void OnDisabled() override { Add("disabled"); }
+    void OnDestroyed() override { Add("destroyed"); }
+    void OnApplicationPaused(bool p) override { Add(p ? "paused" : "resumed"); }
+    void OnApplicationQuits() override { Add("quits"); }
+
+    bool logUpdates = true;
+    std::function<void()> onUpdate;
+
+private:
+    void Add(const char* hook) { m_log->push_back(m_name + ":" + hook); }
+    std::vector<std::string>* m_log;
+    std::string m_name;
+};
+
+constexpr float FRAME = Time::FIXED_FRAME;
+
+class EngineTest : public ::testing::Test {
+protected:
+    Engine engine;
+    std::vector<std::string> log;
+};
+
+TEST_F(EngineTest, SceneLoadRunsHooksParentsFirstThenStartBeforeUpdate) {
+    engine.RegisterScene("A", [this](Scene& s) {
+        GameObject* root = s.CreateObject("root");
+        root->AddComponent<Probe>(&log, "root");
+        GameObject* child = s.CreateObject("child", root);
+        child->AddComponent<Probe>(&log, "child");
+    });
+    ASSERT_TRUE(engine.LoadSceneNow("A"));
+    engine.Step(FRAME);
+    const std::vector<std::string> expected = {"root:created", "root:enabled", "child:created", "child:enabled",
+                                               "root:start",   "child:start",  "root:update",   "child:update"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(EngineTest, ObjectActivatedLaterGetsItsHooksThen) {
+    GameObject* o = engine.CreateObject("late");
+    o->SetActive(false);
+    o->AddComponent<Probe>(&log, "late");
+    engine.Step(FRAME);
+    EXPECT_TRUE(log.empty());
+    o->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"late:created", "late:enabled"}));
+    engine.Step(FRAME);
+    EXPECT_EQ(log, (std::vector<std::string>{"late:created", "late:enabled", "late:start", "late:update"}));
+}
+
+TEST_F(EngineTest, DeactivatedParentDisablesChildrenFirstAndStopsUpdates) {
+    GameObject* parent = engine.CreateObject("p");
+    parent->AddComponent<Probe>(&log, "p");
+    GameObject* child = engine.CreateObject("c", parent);
+    child->AddComponent<Probe>(&log, "c");
+    engine.Step(FRAME);
+    log.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:disabled", "p:disabled"}));
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    log.clear();
+    engine.Step(FRAME);
+    EXPECT_TRUE(log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:enabled", "c:enabled"}));
+}
+
+TEST_F(EngineTest, DeactivatingInsideAHookIsAppliedSafely) {
+    GameObject* a = engine.CreateObject("a");
+    GameObject* b = engine.CreateObject("b", a);
+    auto* pa = a->AddComponent<Probe>(&log, "a");
+    b->AddComponent<Probe>(&log, "b");
+    engine.Step(FRAME);
+    log.clear();
+    // a's update deactivates a and re-activates it: every hook stays balanced.
+    pa->onUpdate = [&] {
+        a->SetActive(false);
+        a->SetActive(true);
+        pa->onUpdate = nullptr;
+    };
+    engine.Step(FRAME);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:update", "b:disabled", "a:disabled", "a:enabled", "b:enabled",
+                                             "b:update"}));
+}
+
+TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+    GameObject* o = engine.CreateObject("doomed");
+    auto* p = o->AddComponent<Probe>(&log, "d");
+    engine.Step(FRAME);
+    Ref<GameObject> ref(o);
+    p->onUpdate = [&] { engine.Destroy(o); };
+    engine.Step(FRAME);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(log.back(), "d:destroyed");
+    EXPECT_EQ(log[log.size() - 2], "d:disabled");
+}
+
+class TaskProbe final : public Behaviour {
+public:
+    std::vector<std::string> steps;
+    Task Waits(float seconds) {
+        steps.push_back("begin");
+        co_await WaitForSeconds(seconds);
+        steps.push_back("after-wait");
+        co_await NextFrame();
+        steps.push_back("next-frame");
+    }
+    Task Forever() {
+        for (;;) {
+            steps.push_back("tick");
+            co_await NextFrame();
+        }
+    }
+    void Fire() { steps.push_back("invoked"); }
+};
+
+TEST_F(EngineTest, TaskRunsFirstStepAtOnceAndWaitsGameTime) {
+    auto* t = engine.CreateObject("t")->AddComponent<TaskProbe>();
+    t->StartTask(t->Waits(0.5f));
+    EXPECT_EQ(t->steps, std::vector<std::string>{"begin"});
+    for (int i = 0; i < 29; ++i) engine.Step(FRAME);
+    EXPECT_EQ(t->steps.size(), 1u);
+    engine.Step(FRAME);  // 30 frames = 0.5 s
+    EXPECT_EQ(t->steps.back(), "after-wait");
+    engine.Step(FRAME);
+    EXPECT_EQ(t->steps.back(), "next-frame");
+}
+
+TEST_F(EngineTest, WaitsAndDelayedCallsHoldAtTimeScaleZeroAndResumeAtOne) {
+    auto* t = engine.CreateObject("t")->AddComponent<TaskProbe>();
+    t->StartTask(t->Waits(0.1f));
+    t->Invoke(&TaskProbe::Fire, 0.1f);
+    engine.GetTime().timeScale = 0.0f;
+    for (int i = 0; i < 120; ++i) engine.Step(FRAME);
+    EXPECT_EQ(t->steps, std::vector<std::string>{"begin"});
+    EXPECT_TRUE(t->IsInvoking(&TaskProbe::Fire));
+    engine.GetTime().timeScale = 1.0f;
+    for (int i = 0; i < 6; ++i) engine.Step(FRAME);
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"begin", "invoked", "after-wait"}));
+}
+
+TEST_F(EngineTest, TaskStopsWhenItsObjectIsDeactivatedAndByHandle) {
+    GameObject* o = engine.CreateObject("t");
+    auto* t = o->AddComponent<TaskProbe>();
+    TaskHandle h = t->StartTask(t->Forever());
+    engine.Step(FRAME);
+    EXPECT_EQ(t->steps.size(), 2u);
+    o->SetActive(false);
+    EXPECT_FALSE(h.IsRunning());
+    o->SetActive(true);
+    engine.Step(FRAME);
+    EXPECT_EQ(t->steps.size(), 2u);
+
+    TaskHandle h2 = t->StartTask(t->Forever());
+    EXPECT_TRUE(h2.IsRunning());
+    h2.Stop();
+    engine.Step(FRAME);
+    EXPECT_EQ(t->steps.size(), 3u);
+    // Disabling only the behaviour keeps its tasks, as deactivating the object does not.
+    TaskHandle h3 = t->StartTask(t->Forever());
+    t->SetEnabled(false);
+    engine.Step(FRAME);
+    EXPECT_TRUE(h3.IsRunning());
+    EXPECT_EQ(t->steps.size(), 5u);
+}
+
+TEST_F(EngineTest, DelayedCallIsDroppedByDestroyAndCancellable) {
+    GameObject* o = engine.CreateObject("t");
+    auto* t = o->AddComponent<TaskProbe>();
+    t->Invoke(&TaskProbe::Fire, 0.05f);
+    t->CancelInvoke(&TaskProbe::Fire);
+    EXPECT_FALSE(t->IsInvoking(&TaskProbe::Fire));
+    for (int i = 0; i < 10; ++i) engine.Step(FRAME);
+    EXPECT_TRUE(t->steps.empty());
+
+    t->Invoke(&TaskProbe::Fire, 0.05f);
+    engine.Destroy(o);
+    engine.Step(FRAME);
+    for (int i = 0; i < 10; ++i) engine.Step(FRAME);  // would crash or fire if kept
+    SUCCEED();
+}
+
+class Manager final : public Behaviour {
+public:
+    static Manager* Instance() {
+        s_instance = Engine::Current()->FindObjectOfType<Manager>();
+        if (!s_instance) s_instance = Engine::Current()->CreateObject("Manager")->AddComponent<Manager>();
+        return s_instance;
+    }
+    static inline Manager* s_instance = nullptr;
+};
+
+TEST_F(EngineTest, AsyncLoadWaitsAtNinetyPercentForPermissionAndKeepsSurvivors) {
+    engine.RegisterScene("One", [this](Scene& s) { s.CreateObject("one")->AddComponent<Probe>(&log, "one"); });
+    engine.RegisterScene("Two", [this](Scene& s) { s.CreateObject("two")->AddComponent<Probe>(&log, "two"); });
+    ASSERT_TRUE(engine.LoadSceneNow("One"));
+    GameObject* keeper = engine.CreateObject("keeper");
+    keeper->AddComponent<Probe>(&log, "keeper");
+    engine.MarkSurvivesLoads(keeper);
+    engine.Step(FRAME);
+    log.clear();
+
+    auto op = engine.LoadSceneAsync("Two");
+    op->allowSceneActivation = false;
+    engine.Step(FRAME);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    engine.Step(FRAME);
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_EQ(engine.ActiveScene().Name(), "One");
+    op->allowSceneActivation = true;
+    log.clear();
+    engine.Step(FRAME);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(engine.ActiveScene().Name(), "Two");
+    std::vector<std::string> got = log;
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = {"keeper:update", "one:destroyed", "one:disabled", "two:created",
+                                     "two:enabled", "two:start", "two:update"};
+    EXPECT_EQ(got, want);
+    EXPECT_LT(std::find(log.begin(), log.end(), "one:destroyed"), std::find(log.begin(), log.end(), "two:created"));
+}
+
+TEST_F(EngineTest, UnknownSceneFailsWithoutCrashing) {
+    auto op = engine.LoadSceneAsync("NoSuchScene");
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->failed);
+    engine.Step(FRAME);
+}
+
+TEST_F(EngineTest, InstanceAccessorNeverReturnsADestroyedInstanceAfterASceneChange) {
+    engine.RegisterScene("S", [](Scene&) {});
+    ASSERT_TRUE(engine.LoadSceneNow("S"));
+    Manager* first = Manager::Instance();
+    EXPECT_EQ(Manager::Instance(), first);
+    EXPECT_EQ(first->Object().Name(), "Manager");
+    Ref<Manager> firstRef(first);
+    auto op = engine.LoadSceneAsync("S");
+    engine.Step(FRAME);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_FALSE(firstRef);
+    Manager* second = Manager::Instance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Object().ActiveInHierarchy());
+}
+
+TEST_F(EngineTest, TemplateBuildsAFreshTreeAndHooksRunAfterItIsFilled) {
+    int seenChildren = -1;
+    class Counter final : public Behaviour {
+    public:
+        int* out = nullptr;
+        void OnCreated() override { *out = static_cast<int>(Object().ChildCount()); }
+    };
+    Template tmpl = [&](GameObject& root) {
+        root.SetName("line");
+        root.AddComponent<Counter>()->out = &seenChildren;
+        for (int i = 0; i < 3; ++i) root.GetEngine().CreateObject("block", &root);
+    };
+    GameObject* a = engine.Instantiate(tmpl);
+    GameObject* b = engine.Instantiate(tmpl);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(seenChildren, 3);
+    EXPECT_EQ(b->ChildCount(), 3u);
+}
+
+TEST_F(EngineTest, HierarchyPositionsScalesAndSiblingOrder) {
+    GameObject* p = engine.CreateObject("p");
+    p->SetLocalPosition({1, 2, 0});
+    p->SetLocalScale({2, 2, 1});
+    GameObject* c = engine.CreateObject("c", p);
+    c->SetLocalPosition({0.5f, 1, 0});
+    EXPECT_EQ(c->Position(), Vec3(2, 4, 0));
+    c->SetPosition({3, 3, 0});
+    EXPECT_EQ(c->LocalPosition(), Vec3(1, 0.5f, 0));
+    GameObject* d = engine.CreateObject("d", p);
+    EXPECT_EQ(d->SiblingIndex(), 1u);
+    c->SetAsLastSibling();
+    EXPECT_EQ(p->Child(0), d);
+    EXPECT_EQ(p->Child(1), c);
+}
+
+TEST(RandomTest, RangeCoversFullInt32AndRepeatsForASeed) {
+    Random::Seed(42);
+    std::vector<int32_t> first;
+    bool sawNegative = false, sawPositive = false;
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t v = Random::Range(INT32_MIN, INT32_MAX);
+        EXPECT_LT(v, INT32_MAX);
+        sawNegative |= v < 0;
+        sawPositive |= v > 0;
+        first.push_back(v);
+    }
+    EXPECT_TRUE(sawNegative && sawPositive);
+    Random::Seed(42);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(Random::Range(INT32_MIN, INT32_MAX), first[i]);
+    // Small ranges: lo inclusive, hi exclusive, all values reached.
+    std::vector<int> hits(4);
+    for (int i = 0; i < 4000; ++i) ++hits[Random::Range(1, 5) - 1];
+    for (int h : hits) EXPECT_GT(h, 800);
+    EXPECT_EQ(Random::Range(7, 7), 7);
+    EXPECT_EQ(Random::Range(INT32_MAX - 1, INT32_MAX), INT32_MAX - 1);
+}
+
+TEST(TimeTest, GameTimeIsScaledAndCappedUnscaledIsNot) {
+    Time t;
+    t.Advance(1.0f);
+    EXPECT_FLOAT_EQ(t.deltaTime, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(t.unscaledDeltaTime, 1.0f);
+    t.timeScale = 0.0f;
+    t.Advance(0.25f);
+    EXPECT_FLOAT_EQ(t.deltaTime, 0.0f);
+    EXPECT_FLOAT_EQ(t.unscaledDeltaTime, 0.25f);
+    EXPECT_EQ(t.frameCount, 2);
+}
+
+}  // namespace
+}  // namespace fc
