@@ -1,0 +1,252 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace fc {
+
+namespace {
+
+constexpr const char* ALLOWED_PROTOCOLS = "http,https,file";
+constexpr const char* REDIRECT_PROTOCOLS = "http,https";
+constexpr const char* USER_AGENT = "Frostclimb/1.0";
+constexpr const char* ABORTED = "aborted";
+constexpr const char* TOO_LARGE = "response body over 16 MiB";
+constexpr const char* SETUP_FAILED = "could not start the transfer";
+
+void InitCurlOnce() {
+    static std::once_flag s_once;
+    // Never paired with curl_global_cleanup: requests may still be torn down at process exit.
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What one running request needs while curl works on it; freed when it finishes.
+struct Transfer {
+    std::shared_ptr<HttpRequest> request;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body;
+    bool tooLarge = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy != nullptr) {
+            curl_easy_cleanup(easy);
+        }
+        curl_slist_free_all(headers);
+    }
+};
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    // The size option only sees a declared length; a close-delimited body is caught here.
+    if (transfer->body.size() + length > HttpClient::MAX_BODY_BYTES) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->body.append(data, length);
+    return length;
+}
+
+std::string Escape(CURL* easy, const std::string& text) {
+    char* escaped = curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
+    if (escaped == nullptr) {
+        return {};
+    }
+    std::string result(escaped);
+    curl_free(escaped);
+    return result;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    CURLM* multi = nullptr;
+    std::unordered_map<const HttpRequest*, std::unique_ptr<Transfer>> running;
+    TraceHook trace;
+
+    ~Impl() {
+        if (multi != nullptr) {
+            curl_multi_cleanup(multi);
+        }
+    }
+
+    void Trace(const HttpRequest& request) const {
+        if (trace) {
+            trace(request.Method(), request.Url(), request.Error().value_or("ok"));
+        }
+    }
+
+    // Takes the transfer out of curl and out of the table and completes its request. The
+    // returned pointer keeps the request alive for the caller's trace call.
+    std::shared_ptr<HttpRequest> Finish(const HttpRequest* key, std::optional<CURLcode> result) {
+        auto found = running.find(key);
+        if (found == running.end()) {
+            return nullptr;
+        }
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        running.erase(found);
+        curl_multi_remove_handle(multi, transfer->easy);
+
+        long status = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        std::optional<std::string> error;
+        if (!result) {
+            error = ABORTED;
+        } else if (transfer->tooLarge || *result == CURLE_FILESIZE_EXCEEDED) {
+            error = TOO_LARGE;
+            transfer->body = std::string();  // a partial 16 MiB is of no use to anyone
+        } else if (*result != CURLE_OK) {
+            error = transfer->errorText[0] != '\0' ? std::string(transfer->errorText)
+                                                   : std::string(curl_easy_strerror(*result));
+        } else if (status >= 400) {
+            error = "HTTP " + std::to_string(status);
+        }
+        std::shared_ptr<HttpRequest> request = std::move(transfer->request);
+        request->Finish(static_cast<int>(status), std::move(transfer->body), std::move(error));
+        return request;
+    }
+};
+
+HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) { InitCurlOnce(); }
+
+HttpClient::~HttpClient() { Shutdown(); }
+
+HttpClient& HttpClient::Shared() {
+    static HttpClient s_client;
+    return s_client;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
+    return Start("GET", url, nullptr);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, const FormFields& fields) {
+    return Start("POST", url, &fields);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::string& url,
+                                               const FormFields* fields) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(this, std::move(method), url));
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = request;
+    if (m_impl->multi == nullptr) {
+        m_impl->multi = curl_multi_init();
+    }
+    transfer->easy = curl_easy_init();
+    if (m_impl->multi == nullptr || transfer->easy == nullptr) {
+        request->Finish(0, {}, SETUP_FAILED);
+        m_impl->Trace(*request);
+        return request;
+    }
+
+    CURL* easy = transfer->easy;
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
+    set(CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);
+    // Signals would reach the game's thread from the resolver's time-outs.
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_USERAGENT, USER_AGENT);
+    set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_ERRORBUFFER, transfer->errorText);
+    set(CURLOPT_WRITEFUNCTION, WriteBody);
+    set(CURLOPT_WRITEDATA, transfer.get());
+    set(CURLOPT_PRIVATE, transfer.get());
+    if (fields != nullptr) {
+        std::string form;
+        for (const auto& [name, value] : *fields) {
+            if (!form.empty()) {
+                form += '&';
+            }
+            form += Escape(easy, name) + '=' + Escape(easy, value);
+        }
+        // A form is never large enough to be worth a 100-continue round trip.
+        transfer->headers = curl_slist_append(nullptr, "Expect:");
+        set(CURLOPT_HTTPHEADER, transfer->headers);
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+        set(CURLOPT_COPYPOSTFIELDS, form.c_str());
+    }
+    if (!ok || curl_multi_add_handle(m_impl->multi, easy) != CURLM_OK) {
+        request->Finish(0, {}, SETUP_FAILED);
+        m_impl->Trace(*request);
+        return request;
+    }
+    m_impl->running.emplace(request.get(), std::move(transfer));
+    return request;
+}
+
+void HttpClient::Poll() {
+    if (m_impl->multi == nullptr || m_impl->running.empty()) {
+        return;
+    }
+    int stillRunning = 0;
+    curl_multi_perform(m_impl->multi, &stillRunning);
+
+    // Hooks run after the message loop, so that one that starts or aborts a request cannot
+    // disturb curl's queue while it is being read.
+    std::vector<std::shared_ptr<HttpRequest>> finished;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_impl->multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode result = message->data.result;
+        if (transfer != nullptr) {
+            finished.push_back(m_impl->Finish(transfer->request.get(), result));
+        }
+    }
+    for (const auto& request : finished) {
+        if (request) {
+            m_impl->Trace(*request);
+        }
+    }
+}
+
+void HttpClient::Wait(int maxMilliseconds) {
+    if (m_impl->multi == nullptr) {
+        m_impl->multi = curl_multi_init();
+    }
+    if (m_impl->multi != nullptr) {
+        curl_multi_poll(m_impl->multi, nullptr, 0, maxMilliseconds, nullptr);
+    }
+}
+
+std::size_t HttpClient::RunningCount() const { return m_impl->running.size(); }
+
+void HttpClient::Shutdown() {
+    // No trace here: at process exit whatever the hook writes to may already be gone.
+    while (!m_impl->running.empty()) {
+        m_impl->Finish(m_impl->running.begin()->first, std::nullopt);
+    }
+    if (m_impl->multi != nullptr) {
+        curl_multi_cleanup(m_impl->multi);
+        m_impl->multi = nullptr;
+    }
+}
+
+void HttpClient::SetTraceHook(TraceHook hook) { m_impl->trace = std::move(hook); }
+
+void HttpClient::Abort(HttpRequest& request) {
+    if (std::shared_ptr<HttpRequest> finished = m_impl->Finish(&request, std::nullopt)) {
+        m_impl->Trace(*finished);
+    }
+}
+
+}  // namespace fc

@@ -1,0 +1,181 @@
+#include "platform/render/Picture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fc {
+
+namespace {
+
+constexpr int BYTES_PER_PIXEL = 4;
+
+// SDL2 has no growable memory stream, so the PNG encoder writes through this one.
+struct MemoryWriter {
+    std::string bytes;
+    std::size_t position = 0;
+};
+
+MemoryWriter& WriterOf(SDL_RWops* rw) {
+    return *static_cast<MemoryWriter*>(rw->hidden.unknown.data1);
+}
+
+Sint64 WriterSize(SDL_RWops* rw) { return static_cast<Sint64>(WriterOf(rw).bytes.size()); }
+
+Sint64 WriterSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    MemoryWriter& writer = WriterOf(rw);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) {
+        base = static_cast<Sint64>(writer.position);
+    } else if (whence == RW_SEEK_END) {
+        base = static_cast<Sint64>(writer.bytes.size());
+    }
+    const Sint64 target = base + offset;
+    if (target < 0) {
+        return SDL_SetError("seek before the start of a memory stream");
+    }
+    writer.position = static_cast<std::size_t>(target);
+    return target;
+}
+
+std::size_t WriterRead(SDL_RWops* rw, void* out, std::size_t size, std::size_t count) {
+    MemoryWriter& writer = WriterOf(rw);
+    if (size == 0 || writer.position >= writer.bytes.size()) {
+        return 0;
+    }
+    const std::size_t whole = std::min(count, (writer.bytes.size() - writer.position) / size);
+    std::memcpy(out, writer.bytes.data() + writer.position, whole * size);
+    writer.position += whole * size;
+    return whole;
+}
+
+std::size_t WriterWrite(SDL_RWops* rw, const void* in, std::size_t size, std::size_t count) {
+    MemoryWriter& writer = WriterOf(rw);
+    const std::size_t length = size * count;
+    if (writer.position + length > writer.bytes.size()) {
+        writer.bytes.resize(writer.position + length);
+    }
+    std::memcpy(writer.bytes.data() + writer.position, in, length);
+    writer.position += length;
+    return count;
+}
+
+int WriterClose(SDL_RWops* rw) { return 0; }
+
+}  // namespace
+
+std::optional<Picture> Picture::Decode(const std::string& bytes) {
+    // SDL refuses an empty buffer and measures streams in int.
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return std::nullopt;
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (source == nullptr) {
+        return std::nullopt;
+    }
+    SDL_Surface* decoded = IMG_Load_RW(source, 1);
+    if (decoded == nullptr) {
+        return std::nullopt;
+    }
+    // Whatever the file held (palette, grey, RGB, colour key), callers get one layout.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (converted == nullptr) {
+        return std::nullopt;
+    }
+
+    std::optional<Picture> result;
+    if (converted->w > 0 && converted->h > 0 && SDL_LockSurface(converted) == 0) {
+        Picture picture;
+        picture.width = converted->w;
+        picture.height = converted->h;
+        const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * BYTES_PER_PIXEL;
+        picture.rgba.resize(rowBytes * static_cast<std::size_t>(picture.height));
+        const auto* pixels = static_cast<const std::uint8_t*>(converted->pixels);
+        for (int y = 0; y < picture.height; ++y) {
+            std::memcpy(picture.rgba.data() + rowBytes * static_cast<std::size_t>(y),
+                        pixels + static_cast<std::ptrdiff_t>(converted->pitch) * y, rowBytes);
+        }
+        SDL_UnlockSurface(converted);
+        result = std::move(picture);
+    }
+    SDL_FreeSurface(converted);
+    return result;
+}
+
+bool Picture::IsValid() const {
+    if (width <= 0 || height <= 0 || width > INT_MAX / BYTES_PER_PIXEL) {
+        return false;
+    }
+    return rgba.size() ==
+           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * BYTES_PER_PIXEL;
+}
+
+std::optional<std::string> Picture::EncodePng() const {
+    if (!IsValid()) {
+        return std::nullopt;
+    }
+    // The surface only borrows the pixels; the encoder reads them and never writes.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
+                                           32, width * BYTES_PER_PIXEL, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        return std::nullopt;
+    }
+    SDL_RWops* sink = SDL_AllocRW();
+    if (sink == nullptr) {
+        SDL_FreeSurface(surface);
+        return std::nullopt;
+    }
+    MemoryWriter writer;
+    sink->type = SDL_RWOPS_UNKNOWN;
+    sink->hidden.unknown.data1 = &writer;
+    sink->size = WriterSize;
+    sink->seek = WriterSeek;
+    sink->read = WriterRead;
+    sink->write = WriterWrite;
+    sink->close = WriterClose;
+
+    const int status = IMG_SavePNG_RW(surface, sink, 0);
+    SDL_FreeRW(sink);
+    SDL_FreeSurface(surface);
+    if (status != 0 || writer.bytes.empty()) {
+        return std::nullopt;
+    }
+    return std::move(writer.bytes);
+}
+
+bool Picture::SavePng(const std::string& path) const {
+    const std::optional<std::string> png = EncodePng();
+    if (!png || path.empty()) {
+        return false;
+    }
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return false;
+        }
+        out.write(png->data(), static_cast<std::streamsize>(png->size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fc

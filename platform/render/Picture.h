@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fc {
+
+/// A decoded picture in memory: RGBA8, row-major, top row first, no padding between rows.
+/// A valid picture has width > 0, height > 0 and rgba.size() == width * height * 4.
+/// Plain data: copy and compare freely; no renderer or window is needed to make or encode one.
+struct Picture final {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    /// Decodes PNG, JPEG (and the other formats the image library recognises by their
+    /// signature) from the raw bytes of a file or a download. Anything that is not a picture
+    /// (empty, truncated, text, an unknown format) gives nullopt; it never crashes.
+    static std::optional<Picture> Decode(const std::string& bytes);
+
+    /// True when the size fields and the pixel buffer agree (see above).
+    bool IsValid() const;
+
+    /// Returns the picture as the bytes of a PNG file, or nullopt for an invalid picture or an
+    /// encoder failure. Alpha is kept.
+    std::optional<std::string> EncodePng() const;
+
+    /// Writes EncodePng() to `path`, creating or replacing the file (the folder must exist).
+    /// The bytes go to a temporary file beside it that is then renamed, so a failed write
+    /// (returns false) never leaves a broken file under `path`.
+    bool SavePng(const std::string& path) const;
+
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+}  // namespace fc

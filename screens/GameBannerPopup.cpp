@@ -1,0 +1,4 @@
+#include "screens/GameBannerPopup.h"
+
+// Completed by the screens work.
+void GameBannerPopup::ShowGameBannerPopup() {}
