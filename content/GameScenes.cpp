@@ -1,8 +1,10 @@
 #include "content/GameScenes.h"
 
+#include "content/SceneBuilders.h"
 #include "platform/core/Engine.h"
 
 void RegisterGameScenes(fc::Engine& engine) {
-    // The start scene: holds the application-wide objects once the game exists.
-    engine.RegisterScene("Start", [](fc::Scene&) {});
+    engine.RegisterScene("Start", BuildStartScene);
+    engine.RegisterScene("LogoScene", BuildLogoScene);
+    engine.RegisterScene("PlayScene", BuildPlayScene);
 }
