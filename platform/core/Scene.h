@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/GameObject.h"
+
 namespace fc {
 
 class Engine;
-class GameObject;
 
 /// Owns its root objects. A scene being loaded is not live: its objects are inactive in the
 /// hierarchy until the engine activates the scene.

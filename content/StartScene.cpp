@@ -1,0 +1,6 @@
+#include "content/SceneBuilders.h"
+
+#include "platform/core/Scene.h"
+
+// Placeholder until the scene's content lands.
+void BuildStartScene(fc::Scene&) {}
