@@ -42,6 +42,8 @@ public:
     ~Behaviour() override;
 
     GameObject& Object() const { return *m_object; }
+    /// False only while a behaviour is being made, before it is attached to an object.
+    bool IsAttached() const { return m_object != nullptr; }
     Engine& GetEngine() const;
     const Time& GetTime() const;
 

@@ -27,6 +27,7 @@ public:
     const std::string& Tag() const;
     RigidBody* AttachedBody() const;
 
+    ~BoxCollider() override;
     void OnEnabled() override;
     void OnDisabled() override;
 

@@ -66,15 +66,9 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     m_impl->world.SetAllowSleeping(false);
 }
 
-PhysicsWorld::~PhysicsWorld() {
-    // The b2World frees its bodies; tell the components their handles are gone.
-    for (RigidBody* rb : m_impl->bodies) rb->m_body = nullptr;
-    for (BoxCollider* c : m_impl->colliders) {
-        c->m_fixture = nullptr;
-        c->m_ownBody = nullptr;
-        c->m_bodyOwner = nullptr;
-    }
-}
+// Components unregister themselves when they go (the engine removes its objects before its
+// physics world), so nothing here points at a freed component.
+PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetGravity(Vec2 g) { m_impl->world.SetGravity({g.x, g.y}); }
 Vec2 PhysicsWorld::Gravity() const {
@@ -286,6 +280,10 @@ void RigidBody::AddImpulse(Vec2 impulse) {
         m_velocity = m_velocity + impulse * (1.0f / m_mass);
     }
 }
+// Objects can go without hooks (the engine's own end); leave no stale pointer behind.
+RigidBody::~RigidBody() {
+    if (IsAttached()) GetEngine().Physics().Unregister(this);
+}
 void RigidBody::OnEnabled() { GetEngine().Physics().Register(this); }
 void RigidBody::OnDisabled() { GetEngine().Physics().Unregister(this); }
 
@@ -306,6 +304,9 @@ RigidBody* BoxCollider::AttachedBody() const {
         if (RigidBody* rb = o->GetComponent<RigidBody>(); rb && rb->IsActiveAndEnabled()) return rb;
     }
     return nullptr;
+}
+BoxCollider::~BoxCollider() {
+    if (IsAttached()) GetEngine().Physics().Unregister(this);
 }
 void BoxCollider::OnEnabled() { GetEngine().Physics().Register(this); }
 void BoxCollider::OnDisabled() { GetEngine().Physics().Unregister(this); }

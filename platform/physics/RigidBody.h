@@ -28,6 +28,7 @@ public:
     /// Adds an impulse (N s) at the centre of mass: the velocity changes by impulse / mass.
     void AddImpulse(Vec2 impulse);
 
+    ~RigidBody() override;
     void OnEnabled() override;
     void OnDisabled() override;
 
