@@ -1,7 +1,6 @@
 // The generator runs in every build, Debug ones included: its pixel and sample loops are
 // optimised even there so that a build does not wait on it.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O2")
 #endif
 #include "tools/assetgen/Assets.h"
 
