@@ -1,0 +1,285 @@
+#include "platform/host/PhoneHost.h"
+
+#include <cctype>
+#include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+#include <SDL.h>
+
+#include "BuildSettings.h"
+#include "platform/core/Trace.h"
+#include "platform/sdk/SdkPump.h"
+
+namespace fc {
+namespace {
+
+constexpr size_t MAX_RECORDED = 10000;
+
+std::mutex s_mutex;
+std::string s_applicationId = BuildSettings::APPLICATION_ID;
+std::string s_languageTag;  // empty: the desktop's locale
+bool s_launchesDesktop = false;
+bool s_permissionsGranted = true;
+std::vector<OpenedURL> s_opened;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct LanguageCode {
+    const char* code;
+    SystemLanguage language;
+};
+
+// ISO 639-1 codes, with the older codes some desktops still report (iw, in).
+constexpr LanguageCode LANGUAGE_CODES[] = {
+    {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
+    {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
+    {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+    {"zh", SystemLanguage::Chinese},       {"cs", SystemLanguage::Czech},
+    {"da", SystemLanguage::Danish},        {"nl", SystemLanguage::Dutch},
+    {"en", SystemLanguage::English},       {"et", SystemLanguage::Estonian},
+    {"fo", SystemLanguage::Faroese},       {"fi", SystemLanguage::Finnish},
+    {"fr", SystemLanguage::French},        {"de", SystemLanguage::German},
+    {"el", SystemLanguage::Greek},         {"he", SystemLanguage::Hebrew},
+    {"iw", SystemLanguage::Hebrew},        {"hi", SystemLanguage::Hindi},
+    {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
+    {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
+    {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+    {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+    {"lt", SystemLanguage::Lithuanian},    {"no", SystemLanguage::Norwegian},
+    {"nb", SystemLanguage::Norwegian},     {"nn", SystemLanguage::Norwegian},
+    {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
+    {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
+    {"sr", SystemLanguage::SerboCroatian}, {"hr", SystemLanguage::SerboCroatian},
+    {"bs", SystemLanguage::SerboCroatian}, {"sh", SystemLanguage::SerboCroatian},
+    {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+    {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},
+    {"th", SystemLanguage::Thai},          {"tr", SystemLanguage::Turkish},
+    {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
+};
+
+constexpr const char* LANGUAGE_NAMES[] = {"Afrikaans",
+                                          "Arabic",
+                                          "Basque",
+                                          "Belarusian",
+                                          "Bulgarian",
+                                          "Catalan",
+                                          "Chinese",
+                                          "Czech",
+                                          "Danish",
+                                          "Dutch",
+                                          "English",
+                                          "Estonian",
+                                          "Faroese",
+                                          "Finnish",
+                                          "French",
+                                          "German",
+                                          "Greek",
+                                          "Hebrew",
+                                          "Hindi",
+                                          "Hungarian",
+                                          "Icelandic",
+                                          "Indonesian",
+                                          "Italian",
+                                          "Japanese",
+                                          "Korean",
+                                          "Latvian",
+                                          "Lithuanian",
+                                          "Norwegian",
+                                          "Polish",
+                                          "Portuguese",
+                                          "Romanian",
+                                          "Russian",
+                                          "SerboCroatian",
+                                          "Slovak",
+                                          "Slovenian",
+                                          "Spanish",
+                                          "Swedish",
+                                          "Thai",
+                                          "Turkish",
+                                          "Ukrainian",
+                                          "Vietnamese",
+                                          "ChineseSimplified",
+                                          "ChineseTraditional",
+                                          "Unknown"};
+static_assert(std::size(LANGUAGE_NAMES) == static_cast<size_t>(SystemLanguage::Unknown) + 1);
+
+SystemLanguage ChineseVariant(const std::string& script, const std::string& region) {
+    // The script says it outright; the region is only the usual script of that place.
+    if (script == "hant") return SystemLanguage::ChineseTraditional;
+    if (script == "hans") return SystemLanguage::ChineseSimplified;
+    if (region == "tw" || region == "hk" || region == "mo")
+        return SystemLanguage::ChineseTraditional;
+    if (region == "cn" || region == "sg" || region == "my")
+        return SystemLanguage::ChineseSimplified;
+    return SystemLanguage::Chinese;
+}
+
+std::string DesktopLanguageTag() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return {};
+    std::string tag;
+    if (locales[0].language) {
+        tag = locales[0].language;
+        if (locales[0].country) tag += std::string("-") + locales[0].country;
+    }
+    SDL_free(locales);
+    return tag;
+}
+
+bool HasControlCharacter(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+}  // namespace
+
+RuntimePlatform PhoneHost::Platform() { return RuntimePlatform::Android; }
+
+std::string PhoneHost::ApplicationIdentifier() {
+    std::lock_guard lock(s_mutex);
+    return s_applicationId;
+}
+
+void PhoneHost::SetApplicationIdentifier(const std::string& identifier) {
+    std::lock_guard lock(s_mutex);
+    s_applicationId = identifier;
+}
+
+SystemLanguage PhoneHost::Language() {
+    std::string tag;
+    {
+        std::lock_guard lock(s_mutex);
+        tag = s_languageTag;
+    }
+    return LanguageFromTag(tag.empty() ? DesktopLanguageTag() : tag);
+}
+
+void PhoneHost::SetLanguage(const std::string& tag) {
+    std::lock_guard lock(s_mutex);
+    s_languageTag = tag;
+}
+
+SystemLanguage PhoneHost::LanguageFromTag(const std::string& tag) {
+    // POSIX locales carry an encoding and a modifier: "zh_TW.UTF-8@radical".
+    std::string text = Lower(tag.substr(0, tag.find_first_of(".@")));
+    if (text == "c" || text == "posix") return SystemLanguage::English;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find_first_of("-_", start);
+        parts.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (parts.empty() || parts[0].empty()) return SystemLanguage::Unknown;
+    std::string script, region;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (parts[i].size() == 4 && script.empty())
+            script = parts[i];
+        else if ((parts[i].size() == 2 || parts[i].size() == 3) && region.empty())
+            region = parts[i];
+    }
+    for (const LanguageCode& entry : LANGUAGE_CODES) {
+        if (parts[0] != entry.code) continue;
+        if (entry.language == SystemLanguage::Chinese) return ChineseVariant(script, region);
+        return entry.language;
+    }
+    return SystemLanguage::Unknown;
+}
+
+const char* PhoneHost::LanguageName(SystemLanguage language) {
+    const auto index = static_cast<size_t>(language);
+    return index < std::size(LANGUAGE_NAMES) ? LANGUAGE_NAMES[index] : "Unknown";
+}
+
+bool PhoneHost::IsOpenableURL(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon + 1 >= url.size()) return false;
+    if (HasControlCharacter(url)) return false;
+    const std::string scheme = Lower(url.substr(0, colon));
+    return scheme == "http" || scheme == "https" || scheme == "market";
+}
+
+bool PhoneHost::OpenURL(const std::string& url) {
+    const bool accepted = IsOpenableURL(url);
+    bool launch = false;
+    {
+        std::lock_guard lock(s_mutex);
+        if (s_opened.size() >= MAX_RECORDED)
+            s_opened.erase(s_opened.begin(), s_opened.begin() + MAX_RECORDED / 2);
+        s_opened.push_back({url, accepted});
+        launch = accepted && s_launchesDesktop;
+    }
+    Trace::Emit("openURL", {{"url", url}, {"accepted", accepted}});
+    if (!accepted) {
+        std::string shown = url;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        std::fprintf(
+            stderr,
+            "frostclimb: refused to open \"%s\": only http, https and market addresses open\n",
+            shown.c_str());
+        return false;
+    }
+    if (launch && SDL_OpenURL(url.c_str()) != 0)
+        std::fprintf(stderr, "frostclimb: the desktop could not open %s: %s\n", url.c_str(),
+                     SDL_GetError());
+    return true;
+}
+
+void PhoneHost::SetLaunchesDesktop(bool launches) {
+    std::lock_guard lock(s_mutex);
+    s_launchesDesktop = launches;
+}
+
+std::vector<OpenedURL> PhoneHost::OpenedURLs() {
+    std::lock_guard lock(s_mutex);
+    return s_opened;
+}
+
+void PhoneHost::ClearOpenedURLs() {
+    std::lock_guard lock(s_mutex);
+    s_opened.clear();
+}
+
+bool PhoneHost::HasUserAuthorizedPermission(const std::string& permission) {
+    std::lock_guard lock(s_mutex);
+    return s_permissionsGranted;
+}
+
+void PhoneHost::RequestUserPermission(const std::string& permission, std::function<void()> granted,
+                                      std::function<void()> denied) {
+    bool answer;
+    {
+        std::lock_guard lock(s_mutex);
+        answer = s_permissionsGranted;
+    }
+    // A real platform answers after its own dialog, never inside the request.
+    SdkPump::Post([answer, granted = std::move(granted), denied = std::move(denied)] {
+        const std::function<void()>& chosen = answer ? granted : denied;
+        if (chosen) chosen();
+    });
+}
+
+void PhoneHost::SetPermissionsGranted(bool granted) {
+    std::lock_guard lock(s_mutex);
+    s_permissionsGranted = granted;
+}
+
+void PhoneHost::Reset() {
+    std::lock_guard lock(s_mutex);
+    s_applicationId = BuildSettings::APPLICATION_ID;
+    s_languageTag.clear();
+    s_launchesDesktop = false;
+    s_permissionsGranted = true;
+    s_opened.clear();
+}
+
+}  // namespace fc
