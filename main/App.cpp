@@ -5,11 +5,34 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
+#include "app/GameManager.h"
+#include "content/GameScenes.h"
+#include "gameplay/Config.h"
+#include "gameplay/PlayScene.h"
+#include "main/InputScript.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
-#include "content/GameScenes.h"
+#include "platform/host/HostOverlays.h"
+#include "platform/host/PhoneHost.h"
+#include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/Display.h"
+#include "platform/sdk/Ads.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/sdk/SdkPump.h"
+#include "platform/storage/Files.h"
+#include "platform/text/TextUtil.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiDump.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiHitTest.h"
+#include "tools/bot/AutoplayBot.h"
 
 namespace frostclimb {
 namespace {
@@ -121,37 +144,175 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return o;
 }
 
+namespace {
+
+// Where the harness's plain "tap" lands: off every control, as a Space tap does.
+constexpr fc::Vec2 PLAIN_TAP = fc::Input::SPACE_TAP_POSITION;
+// --until-gameover stops this many frames after the last game over it waits for, so that the
+// score submission and the result screen of that play are in the trace.
+constexpr long AFTER_GAMEOVER_FRAMES = 120;
+
+void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e) {
+    switch (e.kind) {
+        case ScriptEvent::Kind::Tap:
+            fc::Input::Get().InjectTap(PLAIN_TAP);
+            break;
+        case ScriptEvent::Kind::Back:
+            fc::Input::Get().InjectBack();
+            break;
+        case ScriptEvent::Kind::Press: {
+            // A touch at the control's centre, through the same hit test a finger meets.
+            fc::Button* button = fc::UiHitTest::FindButtonByName(engine, e.name);
+            std::optional<fc::Vec2> at = button ? fc::UiHitTest::ScreenCenter(button->Object()) : std::nullopt;
+            fc::Trace::Emit("press", {{"control", e.name}, {"found", at.has_value()}});
+            if (at) fc::Input::Get().InjectTap(*at);
+            break;
+        }
+        case ScriptEvent::Kind::Dialog:
+            fc::HostOverlays::Press(e.index);
+            break;
+    }
+}
+
+nlohmann::json StatusLine(fc::Engine& engine, long frames, const std::string& exitReason) {
+    // Looked up, not made: the status must not create managers at exit.
+    GameManager* manager = engine.FindObjectOfType<GameManager>();
+    PlayScene* play = engine.FindObjectOfType<PlayScene>();
+    int best = 0;
+    if (manager) best = fc::ParseInt32(manager->GetData(CustomEnum::GameDataKey::BEST_SCORE)).value_or(0);
+    return {{"frames", frames},
+            {"gameState", CustomEnum::ToString(manager ? manager->GameState() : CustomEnum::GameState::NONE)},
+            {"playState", CustomEnum::ToString(play ? play->PlayState() : CustomEnum::PlayState::NONE)},
+            {"score", play ? play->GetScore().GetValue() : 0},
+            {"best", best},
+            {"gameOvers", PlayScene::GameOverCount()},
+            {"exit", exitReason}};
+}
+
+}  // namespace
+
 int RunApp(const Options& options) {
     fc::Random::Seed(options.seed);
     if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile)) {
         std::fprintf(stderr, "frostclimb: cannot write trace %s\n", options.traceFile.c_str());
         return 1;
     }
-    fc::Engine engine;
-    engine.SetSceneActivatedListener([](const std::string& name) { fc::Trace::Emit("scene", {{"name", name}}); });
-    RegisterGameScenes(engine);
-    engine.LoadSceneNow("Start");
-
-    std::string exitReason = "quit";
-    long frame = 0;
-    while (true) {
-        if (options.frames >= 0 && frame >= options.frames) {
-            exitReason = "frames";
-            break;
+    std::vector<ScriptEvent> script;
+    if (!options.inputFile.empty()) {
+        std::optional<std::string> text = fc::ReadFile(options.inputFile);
+        std::string error;
+        auto parsed = text ? ParseInputScript(*text, error) : std::nullopt;
+        if (!parsed) {
+            std::fprintf(stderr, "frostclimb: %s: %s\n", options.inputFile.c_str(),
+                         text ? error.c_str() : "cannot read");
+            return 2;
         }
-        engine.Step(fc::Time::FIXED_FRAME);
-        ++frame;
-        if (engine.QuitRequested()) break;
+        script = std::move(*parsed);
     }
-    engine.SendApplicationQuits();
+    if (!options.dataDir.empty()) {
+        if (!fc::CreateDirectory(options.dataDir)) {
+            std::fprintf(stderr, "frostclimb: cannot use data folder %s\n", options.dataDir.c_str());
+            return 1;
+        }
+        fc::SetDataDir(options.dataDir);
+    }
+    fc::Screen::SetDeviceSize(options.screenWidth, options.screenHeight);
+    if (!options.language.empty()) fc::PhoneHost::SetLanguage(options.language);
+    fc::PhoneHost::SetLaunchesDesktop(!options.headless);
+    if (!options.server.empty()) {
+        Config::SERVER_ADDRESS = options.server;
+        if (Config::SERVER_ADDRESS.back() != '/') Config::SERVER_ADDRESS += '/';
+    }
+    fc::GameServices::SetSignInAllowed(!options.signedOut);
+    fc::Ads::SetNoAds(options.noAds);
+    fc::HttpClient::Shared().SetTraceHook([](const std::string& method, const std::string& url,
+                                             const std::string& result) {
+        fc::Trace::Emit("http", {{"method", method}, {"url", url}, {"result", result}});
+    });
+    fc::Audio::Init(options.headless);
 
-    if (options.status) {
-        nlohmann::json s = {{"frames", frame}, {"gameState", "NONE"}, {"playState", "NONE"}, {"score", 0},
-                            {"best", 0},       {"gameOvers", 0},      {"exit", exitReason}};
-        std::printf("%s\n", s.dump().c_str());
+    int exitCode = 0;
+    {
+        fc::Engine engine;
+        engine.SetSceneActivatedListener([](const std::string& name) { fc::Trace::Emit("scene", {{"name", name}}); });
+        RegisterGameScenes(engine);
+        std::unique_ptr<fc::Display> display =
+            fc::Display::Create(options.headless, fc::Screen::RenderWidth(), fc::Screen::RenderHeight(), "Frostclimb");
+        if (!display) {
+            std::fprintf(stderr, "frostclimb: no display%s\n", options.headless ? "" : " (try --headless)");
+            return 1;
+        }
+        display->SetTimerPacing(!options.headless || options.realtime);
+        int resolutionRequests = fc::Screen::ResolutionRequests();
+        engine.LoadSceneNow("Start");
+
+        std::unique_ptr<AutoplayBot> bot = options.autoplay ? std::make_unique<AutoplayBot>() : nullptr;
+        size_t nextScript = 0;
+        std::string exitReason = "quit";
+        long frame = 0;
+        long stopAt = -1;
+        auto last = std::chrono::steady_clock::now();
+        while (true) {
+            if (options.frames >= 0 && frame >= options.frames) {
+                exitReason = "frames";
+                break;
+            }
+            if (stopAt >= 0 && frame >= stopAt) {
+                exitReason = "gameover";
+                break;
+            }
+            const fc::Display::Events events = display->PollEvents(fc::Input::Get());
+            if (events.quit) engine.Quit();
+            for (bool paused : events.pauseChanges) engine.SendApplicationPaused(paused);
+
+            const long next = frame + 1;  // the frame about to run
+            while (nextScript < script.size() && script[nextScript].frame <= next)
+                ApplyScriptEvent(engine, script[nextScript++]);
+            if (bot) bot->Update(engine);
+            fc::UiEventSystem::Process(engine, fc::Input::Get());
+            fc::HttpClient::Shared().Poll();
+
+            float dt = fc::Time::FIXED_FRAME;
+            if (!options.headless) {
+                const auto now = std::chrono::steady_clock::now();
+                dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+            engine.Step(dt);
+            fc::SdkPump::Update();
+            ++frame;
+
+            if (fc::Screen::ResolutionRequests() != resolutionRequests) {
+                resolutionRequests = fc::Screen::ResolutionRequests();
+                display->SetRenderResolution(fc::Screen::RenderWidth(), fc::Screen::RenderHeight());
+            }
+            display->DrawFrame(engine);
+            for (const auto& [shotFrame, path] : options.screenshots)
+                if (shotFrame == frame && !display->SaveScreenshot(path))
+                    std::fprintf(stderr, "frostclimb: cannot write screenshot %s\n", path.c_str());
+            display->Present();
+
+            if (options.untilGameOver > 0 && stopAt < 0 && PlayScene::GameOverCount() >= options.untilGameOver)
+                stopAt = frame + AFTER_GAMEOVER_FRAMES;
+            if (engine.QuitRequested()) break;
+        }
+        engine.SendApplicationQuits();
+
+        if (!options.dumpUiFile.empty()) {
+            std::string text = fc::DumpUi(engine).dump(2);
+            if (!fc::WriteFileAtomic(options.dumpUiFile, text + "\n")) {
+                std::fprintf(stderr, "frostclimb: cannot write %s\n", options.dumpUiFile.c_str());
+                exitCode = 1;
+            }
+        }
+        if (options.status) std::printf("%s\n", StatusLine(engine, frame, exitReason).dump().c_str());
+        fc::SdkPump::Shutdown();
+        fc::HostOverlays::Clear();
     }
+    fc::HttpClient::Shared().Shutdown();
+    fc::Audio::Shutdown();
     fc::Trace::Close();
-    return 0;
+    return exitCode;
 }
 
 }  // namespace frostclimb
