@@ -1,0 +1,66 @@
+#include "platform/audio/Audio.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace fc {
+namespace {
+
+constexpr int FREQUENCY = 44100;
+constexpr int CHANNELS = 2;
+constexpr int CHUNK_SIZE = 1024;
+constexpr int CHANNEL_POOL = 32;
+
+bool s_tried = false;
+bool s_open = false;
+Audio::PlayListener s_listener;
+
+bool OpenWithCurrentDriver() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, CHANNELS, CHUNK_SIZE) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Audio::Init(bool headless) {
+    if (s_tried) return s_open;
+    s_tried = true;
+    Mix_Init(MIX_INIT_OGG);
+    if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    s_open = OpenWithCurrentDriver();
+    if (!s_open && !headless) {
+        // No sound card or server: the dummy driver keeps playback state and lengths working.
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        s_open = OpenWithCurrentDriver();
+    }
+    if (!s_open) {
+        std::fprintf(stderr, "audio: no device, playing silently: %s\n", Mix_GetError());
+        return false;
+    }
+    Mix_AllocateChannels(CHANNEL_POOL);
+    return true;
+}
+
+bool Audio::DeviceOpen() { return s_open; }
+
+void Audio::Shutdown() {
+    if (!s_open) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_open = false;
+}
+
+void Audio::SetPlayListener(PlayListener listener) { s_listener = std::move(listener); }
+
+void Audio::NotifyPlay(const std::string& clipName, bool loop) {
+    if (s_listener) s_listener(clipName, loop);
+}
+
+}  // namespace fc

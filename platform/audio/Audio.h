@@ -1,0 +1,31 @@
+// The audio device: opened once, silent but harmless when there is none.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace fc {
+
+/// Audio never fails the game: when no device opens, sources play nothing, report not
+/// playing, and clip lengths still come from the decoded files. Frame-loop thread only.
+class Audio final {
+public:
+    using PlayListener = std::function<void(const std::string& clipName, bool loop)>;
+
+    /// Opens the mixer once; later calls return the first outcome. Headless runs use SDL's
+    /// "dummy" driver (no sound card needed, the mixer still runs); a window run tries the
+    /// desktop's driver and falls back to "dummy". Clips and sources call this themselves
+    /// (windowed) when the host has not. Returns whether a device is open.
+    static bool Init(bool headless);
+    static bool DeviceOpen();
+    /// Stops all sound and closes the device (application end).
+    static void Shutdown();
+
+    /// Called whenever a source starts a clip (Play, PlayOneShot), device or not, with the
+    /// clip's name and whether it loops. The game traces music and sound from it.
+    static void SetPlayListener(PlayListener listener);
+    /// Used by AudioSource.
+    static void NotifyPlay(const std::string& clipName, bool loop);
+};
+
+}  // namespace fc

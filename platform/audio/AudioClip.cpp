@@ -1,0 +1,57 @@
+#include "platform/audio/AudioClip.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/audio/Audio.h"
+
+namespace fc {
+namespace {
+
+float SecondsOf(Uint32 bytes, int frequency, Uint16 format, int channels) {
+    const int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
+    const double perSecond = static_cast<double>(frequency) * channels * bytesPerSample;
+    return perSecond > 0.0 ? static_cast<float>(bytes / perSecond) : 0.0f;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->m_name = std::filesystem::path(path).stem().string();
+    if (Audio::Init(false)) {
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        clip->m_chunk = chunk;
+        clip->m_length = SecondsOf(chunk->alen, frequency, format, channels);
+        return clip;
+    }
+    // No device: the mixer cannot decode, but SDL reads WAV files on its own.
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+        std::fprintf(stderr, "audio: cannot load %s without a device: %s\n", path.c_str(),
+                     SDL_GetError());
+        return nullptr;
+    }
+    clip->m_length = SecondsOf(length, spec.freq, spec.format, spec.channels);
+    SDL_FreeWAV(buffer);
+    return clip;
+}
+
+AudioClip::~AudioClip() {
+    // After Shutdown the chunk's memory is still ours to free.
+    if (m_chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(m_chunk));
+}
+
+}  // namespace fc

@@ -1,0 +1,115 @@
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+
+namespace fc {
+namespace {
+
+constexpr int MAX_CHANNELS = 256;
+
+// Who last started each mixer channel. A channel that finished keeps its entry until it is
+// reused, which is harmless: halting or pausing a silent channel does nothing.
+struct ChannelUse {
+    uint64_t source = 0;
+    float scale = 1.0f;  // the one-shot's volume scale; 1 for the source's own clip
+};
+std::vector<ChannelUse> s_channels;
+uint64_t s_nextSource = 1;
+
+int ToMixVolume(float v) {
+    return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+int StartChannel(Mix_Chunk* chunk, int loops) {
+    int ch = Mix_PlayChannel(-1, chunk, loops);
+    if (ch < 0) {
+        const int count = Mix_AllocateChannels(-1);
+        if (count >= MAX_CHANNELS) return -1;
+        Mix_AllocateChannels(std::min(MAX_CHANNELS, count * 2));
+        ch = Mix_PlayChannel(-1, chunk, loops);
+    }
+    if (ch >= static_cast<int>(s_channels.size())) s_channels.resize(static_cast<size_t>(ch) + 1);
+    return ch;
+}
+
+template <class F>
+void ForEachOwned(uint64_t source, F&& f) {
+    for (size_t ch = 0; ch < s_channels.size(); ++ch)
+        if (s_channels[ch].source == source) f(static_cast<int>(ch), s_channels[ch]);
+}
+
+}  // namespace
+
+AudioSource::AudioSource() : m_id(s_nextSource++) {}
+
+AudioSource::~AudioSource() { Stop(); }
+
+void AudioSource::SetVolume(float volume) {
+    m_volume = std::clamp(volume, 0.0f, 1.0f);
+    if (!Audio::DeviceOpen()) return;
+    ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
+        Mix_Volume(ch, ToMixVolume(m_volume * use.scale));
+    });
+}
+
+void AudioSource::Play() {
+    if (!m_clip) return;
+    Stop();
+    Audio::NotifyPlay(m_clip->Name(), m_loop);
+    auto* chunk = static_cast<Mix_Chunk*>(m_clip->Chunk());
+    if (!Audio::DeviceOpen() || !chunk) return;
+    const int ch = StartChannel(chunk, m_loop ? -1 : 0);
+    if (ch < 0) return;
+    s_channels[ch] = {m_id, 1.0f};
+    Mix_Volume(ch, ToMixVolume(m_volume));
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+    if (!clip) return;
+    Audio::NotifyPlay(clip->Name(), false);
+    auto* chunk = static_cast<Mix_Chunk*>(clip->Chunk());
+    if (!Audio::DeviceOpen() || !chunk) return;
+    const int ch = StartChannel(chunk, 0);
+    if (ch < 0) return;
+    s_channels[ch] = {m_id, volumeScale};
+    Mix_Volume(ch, ToMixVolume(m_volume * volumeScale));
+}
+
+void AudioSource::Stop() {
+    m_paused = false;
+    if (!Audio::DeviceOpen()) return;
+    ForEachOwned(m_id, [](int ch, ChannelUse& use) {
+        Mix_HaltChannel(ch);
+        use.source = 0;
+    });
+}
+
+void AudioSource::Pause() {
+    m_paused = true;
+    if (!Audio::DeviceOpen()) return;
+    ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Pause(ch); });
+}
+
+void AudioSource::UnPause() {
+    m_paused = false;
+    if (!Audio::DeviceOpen()) return;
+    ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Resume(ch); });
+}
+
+bool AudioSource::IsPlaying() const {
+    if (!Audio::DeviceOpen()) return false;
+    bool playing = false;
+    ForEachOwned(m_id, [&](int ch, const ChannelUse&) {
+        playing = playing || (Mix_Playing(ch) && !Mix_Paused(ch));
+    });
+    return playing;
+}
+
+}  // namespace fc

@@ -1,0 +1,80 @@
+// Touch and key input of one frame: fingers, the left mouse button, Space and the back key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace fc {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+/// One finger on the screen. Positions are render pixels, top-left origin, y down.
+struct Touch {
+    int64_t fingerId = 0;
+    Vec2 position;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+/// The input state the game reads during a frame. The display feeds it from platform events
+/// (Display::PollEvents, which starts each input frame with BeginFrame); the harness adds
+/// synthetic taps and back presses. A touch is Began in the frame it went down, Moved or
+/// Stationary while held, and Ended in the frame after it was lifted (a touch never begins
+/// and ends in the same frame, so a quick tap is seen for two frames: Began, then Ended),
+/// then it is gone. Frame-loop thread only.
+class Input final {
+public:
+    static constexpr int64_t MOUSE_FINGER = -1;
+    static constexpr int64_t SPACE_FINGER = -2;
+    /// Where a Space tap is: off the screen, so it reaches the game and never a control.
+    static constexpr Vec2 SPACE_TAP_POSITION{-1.0f, -1.0f};
+
+    /// The one input of the application.
+    static Input& Get();
+
+    /// Starts a new frame: lifted touches end, ended ones go, Began and Moved become
+    /// Stationary, the back key's "down" is cleared.
+    void BeginFrame();
+    /// Forgets every touch and key (tests, focus loss).
+    void Reset();
+
+    /// Touches the game sees this frame (those answered by a host overlay are left out).
+    int TouchCount() const;
+    /// The index-th touch in the order they went down; index 0 is the first touch. An index
+    /// out of range gives a default touch.
+    Touch GetTouch(int index) const;
+    /// The back key (Escape, Android back) went down in this frame.
+    bool BackKeyDown() const { return m_backDown; }
+
+    /// A tap at a point in render pixels: Began in this frame, Ended in the next.
+    void InjectTap(Vec2 position);
+    /// The back key going down in this frame.
+    void InjectBack() { m_backDown = true; }
+
+    // Fed by the display ---------------------------------------------------------------
+    void PressTouch(int64_t fingerId, Vec2 position);
+    void MoveTouch(int64_t fingerId, Vec2 position);
+    void ReleaseTouch(int64_t fingerId, Vec2 position);
+    void ReleaseTouch(int64_t fingerId);
+    /// Lifts every touch, as if each finger went up now (focus loss: the ups may never come).
+    void ReleaseAll();
+    /// Hides the first touch from the game if it began in this frame, until it ends; the host
+    /// overlays take such a touch. Returns whether one was taken.
+    bool ConsumeFirstBegan();
+
+private:
+    struct Record {
+        Touch touch;
+        bool releasePending = false;  // lifted in the frame it went down
+        bool consumed = false;
+    };
+    Record* Find(int64_t fingerId);
+    const Record* Visible(int index) const;
+
+    std::vector<Record> m_touches;
+    bool m_backDown = false;
+    int64_t m_nextInjectedId = -1000;
+};
+
+}  // namespace fc

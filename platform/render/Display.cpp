@@ -1,0 +1,804 @@
+#include "platform/render/Display.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include <SDL.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/host/HostOverlays.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawRegistry.h"
+#include "platform/render/Material.h"
+#include "platform/render/OverlayLayout.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiTree.h"
+
+namespace fc {
+namespace {
+
+constexpr int MAX_SIDE = 8192;
+constexpr int PRUNE_EVERY_FRAMES = 600;
+constexpr int OVERLAY_TEXT_KEEP_FRAMES = 120;
+constexpr Color OVERLAY_BACKDROP{0.0f, 0.0f, 0.0f, 0.6f};
+constexpr Color OVERLAY_BOX{0.97f, 0.97f, 0.97f, 1.0f};
+constexpr Color OVERLAY_INK{0.12f, 0.12f, 0.14f, 1.0f};
+constexpr Color OVERLAY_BUTTON{0.16f, 0.42f, 0.78f, 1.0f};
+constexpr Color OVERLAY_BUTTON_INK{1.0f, 1.0f, 1.0f, 1.0f};
+
+// Renderer generations are never reused, so a texture's cached upload from a renderer that
+// is gone can never be mistaken for a live one.
+std::atomic<uint64_t> s_nextGeneration{1};
+
+bool EnsureSubsystem(Uint32 flags) {
+    if (SDL_WasInit(flags) == flags) return true;
+    if (SDL_InitSubSystem(flags) != 0) {
+        std::fprintf(stderr, "display: SDL init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Corner and size are rounded apart, so a picture drawn at its own size is never stretched by
+// a pixel wherever it lands (stretching is also the software renderer's slow path).
+SDL_Rect Snap(float x0, float y0, float x1, float y1) {
+    return {static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+            static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+}
+
+SDL_Rect Snap(const Rect& r) { return Snap(r.x, r.y, r.x + r.width, r.y + r.height); }
+
+float Frac(float v) { return v - std::floor(v); }
+
+struct WorldItem {
+    int order;
+    float z;
+    uint64_t sequence;
+    SpriteRenderer* sprite;
+    ParticleSystem* particles;
+};
+
+}  // namespace
+
+struct Display::Impl {
+    bool headless = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;  // headless frame
+    SDL_Texture* target = nullptr;   // windowed frame, shown letterboxed
+    int width = 0;
+    int height = 0;
+    uint64_t generation = 0;
+    bool vsync = false;
+    bool timerPacing = false;
+    Uint64 lastPresent = 0;
+    uint64_t frame = 0;
+
+    struct Upload {
+        std::weak_ptr<Texture> texture;
+        SDL_Texture* sdl = nullptr;
+    };
+    std::unordered_map<uint64_t, Upload> uploads;
+
+    struct TextRaster {
+        std::weak_ptr<char> owner;
+        uint64_t version = 0;
+        int pixelSize = 0;
+        int wrap = 0;
+        SDL_Texture* sdl = nullptr;
+        int w = 0;
+        int h = 0;
+    };
+    std::unordered_map<const Text*, TextRaster> texts;
+
+    struct OverlayText {
+        SDL_Texture* sdl = nullptr;
+        int w = 0;
+        int h = 0;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, OverlayText> overlayTexts;
+
+    std::vector<WorldItem> items;
+
+    ~Impl() {
+        DropRendererResources();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    void DropRendererResources() {
+        for (auto& [id, u] : uploads)
+            if (u.sdl) SDL_DestroyTexture(u.sdl);
+        uploads.clear();
+        for (auto& [t, r] : texts)
+            if (r.sdl) SDL_DestroyTexture(r.sdl);
+        texts.clear();
+        for (auto& [k, o] : overlayTexts)
+            if (o.sdl) SDL_DestroyTexture(o.sdl);
+        overlayTexts.clear();
+        if (target) SDL_DestroyTexture(target);
+        target = nullptr;
+    }
+
+    SDL_Texture* FromPicture(const Picture& p) {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(p.rgba.data()), p.width,
+                                               p.height, 32, p.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_FreeSurface(s);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    }
+
+    SDL_Texture* Get(const std::shared_ptr<Texture>& t) {
+        Texture::RendererSlot& slot = t->Slot();
+        if (slot.owner == generation) return static_cast<SDL_Texture*>(slot.handle);
+        // Another display drew it last: look in this display's own uploads first.
+        auto it = uploads.find(t->Id());
+        SDL_Texture* sdl = nullptr;
+        if (it != uploads.end()) {
+            sdl = it->second.sdl;
+        } else {
+            sdl = FromPicture(t->Pixels());
+            if (!sdl)
+                std::fprintf(stderr, "display: cannot upload texture %s: %s\n", t->Name().c_str(),
+                             SDL_GetError());
+            uploads.emplace(t->Id(),
+                            Upload{t, sdl});  // a failure is kept so it is not retried every frame
+        }
+        slot.owner = generation;
+        slot.handle = sdl;
+        return sdl;
+    }
+
+    void Prune() {
+        for (auto it = uploads.begin(); it != uploads.end();) {
+            if (it->second.texture.expired()) {
+                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                it = uploads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (it->second.owner.expired()) {
+                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    bool MakeTarget() {
+        generation = s_nextGeneration++;
+        if (headless) {
+            if (renderer) SDL_DestroyRenderer(renderer);
+            if (surface) SDL_FreeSurface(surface);
+            renderer = nullptr;
+            surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!surface) return false;
+            renderer = SDL_CreateSoftwareRenderer(surface);
+            return renderer != nullptr;
+        }
+        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   width, height);
+        if (target) {
+            SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+            SDL_RenderSetLogicalSize(renderer, 0, 0);
+            SDL_SetRenderTarget(renderer, target);
+        } else {
+            // No render targets: let SDL letterbox the window itself.
+            SDL_RenderSetLogicalSize(renderer, width, height);
+        }
+        return true;
+    }
+
+    // Draws `src` of `tex` into `dst`, the picture shifted by `offset` (in sizes of the
+    // region, y up as texture coordinates go) with wrapping: up to four pieces.
+    void CopyWrapped(SDL_Texture* tex, const PixelRect& src, const SDL_Rect& dst, Vec2 offset,
+                     SDL_RendererFlip flip) {
+        const int su =
+            std::clamp(static_cast<int>(std::lround(Frac(offset.x) * src.width)), 0, src.width);
+        const int sv =
+            std::clamp(static_cast<int>(std::lround(Frac(offset.y) * src.height)), 0, src.height);
+        // Columns: the region from su to its right edge first, then its start.
+        const int dxSplit = static_cast<int>(
+            std::lround(static_cast<double>(dst.w) * (src.width - su) / src.width));
+        // Rows (top-down): the bottom sv texel rows of the region land on the top of the view.
+        const int dySplit =
+            static_cast<int>(std::lround(static_cast<double>(dst.h) * sv / src.height));
+        struct Span {
+            int s0, s1, d0, d1;
+        };
+        const Span cols[2] = {{src.x + su, src.x + src.width, 0, dxSplit},
+                              {src.x, src.x + su, dxSplit, dst.w}};
+        const Span rows[2] = {{src.y + src.height - sv, src.y + src.height, 0, dySplit},
+                              {src.y, src.y + src.height - sv, dySplit, dst.h}};
+        for (const Span& r : rows) {
+            if (r.s1 <= r.s0 || r.d1 <= r.d0) continue;
+            for (const Span& c : cols) {
+                if (c.s1 <= c.s0 || c.d1 <= c.d0) continue;
+                const SDL_Rect s{c.s0, r.s0, c.s1 - c.s0, r.s1 - r.s0};
+                SDL_Rect d{dst.x + c.d0, dst.y + r.d0, c.d1 - c.d0, r.d1 - r.d0};
+                if (flip & SDL_FLIP_HORIZONTAL) d.x = dst.x + (dst.w - c.d1);
+                if (flip & SDL_FLIP_VERTICAL) d.y = dst.y + (dst.h - r.d1);
+                if (flip == SDL_FLIP_NONE)
+                    SDL_RenderCopy(renderer, tex, &s, &d);
+                else
+                    SDL_RenderCopyEx(renderer, tex, &s, &d, 0.0, nullptr, flip);
+            }
+        }
+    }
+
+    void Fill(const SDL_Rect& r, Color c) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+        SDL_RenderFillRect(renderer, &r);
+    }
+
+    // A picture region into a rect, tinted. Solid white textures become plain fills.
+    void Blit(const std::shared_ptr<Texture>& texture, const PixelRect& region, const SDL_Rect& dst,
+              Color tint, SDL_RendererFlip flip, const Vec2* wrapOffset) {
+        if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0.0f) return;
+        if (texture->IsSolidWhite()) {
+            Fill(dst, tint);
+            return;
+        }
+        SDL_Texture* tex = Get(texture);
+        if (!tex) return;
+        SDL_SetTextureColorMod(tex, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+        SDL_SetTextureAlphaMod(tex, ToByte(tint.a));
+        if (wrapOffset && (wrapOffset->x != 0.0f || wrapOffset->y != 0.0f)) {
+            CopyWrapped(tex, region, dst, *wrapOffset, flip);
+            return;
+        }
+        const SDL_Rect src{region.x, region.y, region.width, region.height};
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopy(renderer, tex, &src, &dst);
+        else
+            SDL_RenderCopyEx(renderer, tex, &src, &dst, 0.0, nullptr, flip);
+    }
+
+    void DrawSprite(const SpriteRenderer& sr, const Vec3& cam, float ppu) {
+        const std::shared_ptr<Sprite>& sprite = sr.Sprite();
+        const std::shared_ptr<Material>& material = sr.SharedMaterial();
+        std::shared_ptr<Texture> texture;
+        PixelRect region;
+        Vec2 size, pivot{0.5f, 0.5f};
+        if (material && material->MainTexture()) {
+            texture = material->MainTexture();
+            region = {0, 0, texture->Width(), texture->Height()};
+            size = {texture->Width() / Sprite::DEFAULT_PIXELS_PER_UNIT,
+                    texture->Height() / Sprite::DEFAULT_PIXELS_PER_UNIT};
+            if (sprite) {
+                size = sprite->WorldSize();
+                pivot = sprite->Pivot();
+            }
+        } else if (sprite) {
+            texture = sprite->Texture();
+            region = sprite->Region();
+            size = sprite->WorldSize();
+            pivot = sprite->Pivot();
+        } else {
+            return;
+        }
+        const GameObject& o = sr.Object();
+        const Vec3 pos = o.Position();
+        const Vec3 scale = o.LossyScale();
+        // A flip mirrors about the pivot, as a negative scale does.
+        const float w = size.x * scale.x * (sr.FlipX() ? -1.0f : 1.0f);
+        const float h = size.y * scale.y * (sr.FlipY() ? -1.0f : 1.0f);
+        const float x0 = pos.x - pivot.x * w, x1 = x0 + w;
+        const float y0 = pos.y - pivot.y * h, y1 = y0 + h;
+        const float left = std::min(x0, x1), right = std::max(x0, x1);
+        const float bottom = std::min(y0, y1), top = std::max(y0, y1);
+        const float cx = width * 0.5f, cy = height * 0.5f;
+        const SDL_Rect dst = Snap(cx + (left - cam.x) * ppu, cy - (top - cam.y) * ppu,
+                                  cx + (right - cam.x) * ppu, cy - (bottom - cam.y) * ppu);
+        if (dst.x >= width || dst.y >= height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
+        int flip = SDL_FLIP_NONE;
+        if (w < 0.0f) flip |= SDL_FLIP_HORIZONTAL;
+        if (h < 0.0f) flip |= SDL_FLIP_VERTICAL;
+        const Vec2 offset = material ? material->MainTextureOffset() : Vec2{};
+        Blit(texture, region, dst, sr.Color(), static_cast<SDL_RendererFlip>(flip),
+             material ? &offset : nullptr);
+    }
+
+    void DrawParticles(const ParticleSystem& ps, const Vec3& cam, float ppu) {
+        const std::shared_ptr<Sprite>& configured = ps.Settings().sprite;
+        const std::shared_ptr<Sprite>& sprite = configured ? configured : Sprite::WhiteSquare();
+        const float aspect = sprite->Region().width > 0
+                                 ? static_cast<float>(sprite->Region().height) /
+                                       static_cast<float>(sprite->Region().width)
+                                 : 1.0f;
+        const float cx = width * 0.5f, cy = height * 0.5f;
+        for (const ParticleSystem::Particle& p : ps.Particles()) {
+            const float w = ps.SizeAt(p) * ppu;
+            const float h = w * aspect;
+            const float sx = cx + (p.position.x - cam.x) * ppu;
+            const float sy = cy - (p.position.y - cam.y) * ppu;
+            const SDL_Rect dst = Snap(sx - w * 0.5f, sy - h * 0.5f, sx + w * 0.5f, sy + h * 0.5f);
+            Blit(sprite->Texture(), sprite->Region(), dst, p.color, SDL_FLIP_NONE, nullptr);
+        }
+    }
+
+    void DrawWorld(const Engine& engine) {
+        Camera* camera = Camera::MainOf(engine);
+        const Color bg = camera ? camera->BackgroundColor() : Color{0.0f, 0.0f, 0.0f, 1.0f};
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
+        SDL_RenderClear(renderer);
+        if (!camera || camera->HalfHeight() <= 0.0f) return;
+
+        items.clear();
+        for (SpriteRenderer* sr : DrawRegistry<SpriteRenderer>::All()) {
+            if (!sr->IsActiveAndEnabled() || &sr->GetEngine() != &engine) continue;
+            items.push_back(
+                {sr->SortingOrder(), sr->Object().Position().z, sr->DrawSequence(), sr, nullptr});
+        }
+        for (ParticleSystem* ps : DrawRegistry<ParticleSystem>::All()) {
+            if (ps->Particles().empty() || !ps->IsActiveAndEnabled() || &ps->GetEngine() != &engine)
+                continue;
+            items.push_back({ps->Settings().sortingOrder, ps->Object().Position().z,
+                             ps->DrawSequence(), nullptr, ps});
+        }
+        std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;  // farther first
+            return a.sequence < b.sequence;
+        });
+        const Vec3 cam = camera->Object().Position();
+        const float ppu = static_cast<float>(height) / (2.0f * camera->HalfHeight());
+        for (const WorldItem& item : items) {
+            if (item.sprite)
+                DrawSprite(*item.sprite, cam, ppu);
+            else
+                DrawParticles(*item.particles, cam, ppu);
+        }
+    }
+
+    TextRaster* RasterOf(const Text& text, int pixelSize, int wrap) {
+        TextRaster& r = texts[&text];
+        const std::weak_ptr<char> token = text.Token();
+        const bool sameOwner =
+            !r.owner.owner_before(token) && !token.owner_before(r.owner) && !r.owner.expired();
+        if (sameOwner && r.version == text.Version() && r.pixelSize == pixelSize && r.wrap == wrap)
+            return &r;
+        if (r.sdl) SDL_DestroyTexture(r.sdl);
+        r = TextRaster{token, text.Version(), pixelSize, wrap, nullptr, 0, 0};
+        TextStyle style;
+        style.pixelSize = pixelSize;
+        style.bold = text.Bold();
+        style.wrapWidth = wrap;
+        style.align = text.HorizontalAlignment();
+        style.lineSpacing = text.LineSpacing();
+        if (std::optional<Picture> p = TextRasterizer::Render(text.GetText(), style)) {
+            r.sdl = FromPicture(*p);
+            r.w = p->width;
+            r.h = p->height;
+        }
+        return &r;
+    }
+
+    static float Aligned(float start, float space, float size, int where) {
+        return where == 0   ? start
+               : where == 1 ? start + (space - size) * 0.5f
+                            : start + space - size;
+    }
+
+    void DrawTextIn(SDL_Texture* tex, int w, int h, const Rect& box, float scaleX, float scaleY,
+                    int hAlign, int vAlign, Color color) {
+        if (!tex || color.a <= 0.0f) return;
+        const float dw = w * scaleX, dh = h * scaleY;
+        const float x = Aligned(box.x, box.width, dw, hAlign);
+        const float y = Aligned(box.y, box.height, dh, vAlign);
+        const SDL_Rect dst = Snap(x, y, x + dw, y + dh);
+        SDL_SetTextureColorMod(tex, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+        SDL_SetTextureAlphaMod(tex, ToByte(color.a));
+        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+    }
+
+    void DrawUi(const Engine& engine) {
+        bool clipped = false;
+        UiTree::Walk(engine, [&](const UiNode& n) {
+            const auto* image = n.object->GetComponent<Image>();
+            const auto* text = n.object->GetComponent<Text>();
+            const bool drawsImage = image && image->Enabled();
+            const bool drawsText = text && text->Enabled() && !text->GetText().empty();
+            if (!drawsImage && !drawsText) return;
+            if (n.clip) {
+                const SDL_Rect c = Snap(*n.clip);
+                SDL_RenderSetClipRect(renderer, &c);
+                clipped = true;
+            } else if (clipped) {
+                SDL_RenderSetClipRect(renderer, nullptr);
+                clipped = false;
+            }
+            if (drawsImage) DrawImage(*image, n);
+            if (drawsText) DrawText(*text, n);
+        });
+        if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
+    }
+
+    void DrawImage(const Image& image, const UiNode& n) {
+        Rect box = n.screenRect;
+        const std::shared_ptr<Sprite>& sprite = image.Sprite();
+        if (!sprite) {
+            Fill(Snap(box), image.Color());
+            return;
+        }
+        if (image.PreserveAspect() && sprite->Region().width > 0 && sprite->Region().height > 0) {
+            const float aspect = static_cast<float>(sprite->Region().width) /
+                                 static_cast<float>(sprite->Region().height);
+            const float w = std::min(box.width, box.height * aspect);
+            const float h = w / aspect;
+            box = {box.x + (box.width - w) * 0.5f, box.y + (box.height - h) * 0.5f, w, h};
+        }
+        int flip = SDL_FLIP_NONE;
+        if (n.mirroredX) flip |= SDL_FLIP_HORIZONTAL;
+        if (n.mirroredY) flip |= SDL_FLIP_VERTICAL;
+        Blit(sprite->Texture(), sprite->Region(), Snap(box), image.Color(),
+             static_cast<SDL_RendererFlip>(flip), nullptr);
+    }
+
+    void DrawText(const Text& text, const UiNode& n) {
+        const float canvasScale = n.canvas->ScaleFactor();
+        const int pixelSize =
+            std::max(1, static_cast<int>(std::lround(text.FontSize() * canvasScale)));
+        const int wrap =
+            text.Wrap()
+                ? std::max(1, static_cast<int>(std::lround(n.frame.rect.width * canvasScale)))
+                : 0;
+        TextRaster* r = RasterOf(text, pixelSize, wrap);
+        DrawTextIn(r->sdl, r->w, r->h, n.screenRect, std::abs(n.frame.scale.x),
+                   std::abs(n.frame.scale.y), static_cast<int>(text.HorizontalAlignment()),
+                   static_cast<int>(text.VerticalAlignment()), text.Color());
+    }
+
+    OverlayText* OverlayTextOf(const std::string& s, int size, bool bold, int wrap) {
+        const std::string key =
+            std::to_string(size) + (bold ? "b" : "r") + std::to_string(wrap) + "|" + s;
+        auto it = overlayTexts.find(key);
+        if (it == overlayTexts.end()) {
+            OverlayText t;
+            TextStyle style;
+            style.pixelSize = size;
+            style.bold = bold;
+            style.wrapWidth = wrap;
+            style.align = HorizontalAlign::Center;
+            if (std::optional<Picture> p = TextRasterizer::Render(s, style)) {
+                t.sdl = FromPicture(*p);
+                t.w = p->width;
+                t.h = p->height;
+            }
+            it = overlayTexts.emplace(key, t).first;
+        }
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+
+    void DrawOverlays() {
+        const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
+        for (const HostOverlay& overlay : stack) {
+            Fill(SDL_Rect{0, 0, width, height}, OVERLAY_BACKDROP);
+            const OverlayLayout l = OverlayLayout::For(width, height, overlay);
+            Fill(Snap(l.box), OVERLAY_BOX);
+            if (!overlay.title.empty()) {
+                OverlayText* t = OverlayTextOf(overlay.title, l.titleSize, true,
+                                               static_cast<int>(l.title.width));
+                DrawTextIn(t->sdl, t->w, t->h, l.title, 1.0f, 1.0f, 1, 1, OVERLAY_INK);
+            }
+            if (!overlay.message.empty()) {
+                OverlayText* t = OverlayTextOf(overlay.message, l.messageSize, false,
+                                               static_cast<int>(l.message.width));
+                DrawTextIn(t->sdl, t->w, t->h, l.message, 1.0f, 1.0f, 1, 1, OVERLAY_INK);
+            }
+            for (size_t i = 0; i < l.buttons.size(); ++i) {
+                Fill(Snap(l.buttons[i]), OVERLAY_BUTTON);
+                OverlayText* t = OverlayTextOf(overlay.buttons[i], l.buttonSize, true,
+                                               static_cast<int>(l.buttons[i].width));
+                DrawTextIn(t->sdl, t->w, t->h, l.buttons[i], 1.0f, 1.0f, 1, 1, OVERLAY_BUTTON_INK);
+            }
+        }
+        for (auto it = overlayTexts.begin(); it != overlayTexts.end();) {
+            if (frame - it->second.lastUsed > OVERLAY_TEXT_KEEP_FRAMES) {
+                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                it = overlayTexts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void Pace() {
+        const bool timed = headless ? timerPacing : (timerPacing || !vsync);
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (timed && lastPresent != 0) {
+            const int fps = Screen::TargetFrameRate() > 0 ? Screen::TargetFrameRate() : 60;
+            const Uint64 period = freq / static_cast<Uint64>(fps);
+            const Uint64 due = lastPresent + period;
+            if (now < due) {
+                const Uint32 ms = static_cast<Uint32>((due - now) * 1000 / freq);
+                if (ms > 1) SDL_Delay(ms - 1);
+                while ((now = SDL_GetPerformanceCounter()) < due) {
+                }
+            }
+            // A frame that ran late does not make the next ones rush to catch up.
+            lastPresent = now - lastPresent > 2 * period ? now : due;
+            return;
+        }
+        lastPresent = now;
+    }
+};
+
+Display::Display(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Display::~Display() = default;
+
+std::unique_ptr<Display> Display::Create(bool headless, int renderWidth, int renderHeight,
+                                         std::string title) {
+    auto impl = std::make_unique<Impl>();
+    impl->headless = headless;
+    impl->width = std::clamp(renderWidth, 1, MAX_SIDE);
+    impl->height = std::clamp(renderHeight, 1, MAX_SIDE);
+    if (!EnsureSubsystem(SDL_INIT_EVENTS)) return nullptr;
+    if (!headless) {
+        if (!EnsureSubsystem(SDL_INIT_VIDEO)) return nullptr;
+        // Start at a size that fits the desktop, keeping the aspect.
+        int w = impl->width, h = impl->height;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const double fit = std::min({1.0, 0.9 * usable.w / w, 0.9 * usable.h / h});
+            w = std::max(1, static_cast<int>(w * fit));
+            h = std::max(1, static_cast<int>(h * fit));
+        }
+        impl->window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!impl->window) {
+            std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        impl->renderer = SDL_CreateRenderer(
+            impl->window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!impl->renderer)
+            impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!impl->renderer) {
+            std::fprintf(stderr, "display: cannot make a renderer: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
+            impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    if (!impl->MakeTarget()) {
+        std::fprintf(stderr, "display: cannot make the frame: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    Canvas::SetTargetSize(impl->width, impl->height);
+    return std::unique_ptr<Display>(new Display(std::move(impl)));
+}
+
+bool Display::Headless() const { return m_impl->headless; }
+int Display::RenderWidth() const { return m_impl->width; }
+int Display::RenderHeight() const { return m_impl->height; }
+void Display::SetTimerPacing(bool on) { m_impl->timerPacing = on; }
+
+void Display::SetRenderResolution(int width, int height) {
+    width = std::clamp(width, 1, MAX_SIDE);
+    height = std::clamp(height, 1, MAX_SIDE);
+    Canvas::SetTargetSize(width, height);
+    if (width == m_impl->width && height == m_impl->height) return;
+    Impl& d = *m_impl;
+    if (!d.headless) SDL_SetRenderTarget(d.renderer, nullptr);
+    d.DropRendererResources();
+    const int oldW = d.width, oldH = d.height;
+    d.width = width;
+    d.height = height;
+    if (!d.MakeTarget()) {
+        // Keep drawing at the old size rather than not at all.
+        std::fprintf(stderr, "display: cannot resize the frame to %dx%d: %s\n", width, height,
+                     SDL_GetError());
+        d.width = oldW;
+        d.height = oldH;
+        d.MakeTarget();
+        Canvas::SetTargetSize(oldW, oldH);
+    }
+}
+
+PixelRect Display::Letterbox(int outWidth, int outHeight, int renderWidth, int renderHeight) {
+    if (outWidth <= 0 || outHeight <= 0 || renderWidth <= 0 || renderHeight <= 0)
+        return {0, 0, 0, 0};
+    const double scale = std::min(static_cast<double>(outWidth) / renderWidth,
+                                  static_cast<double>(outHeight) / renderHeight);
+    const int w = std::clamp(static_cast<int>(std::lround(renderWidth * scale)), 1, outWidth);
+    const int h = std::clamp(static_cast<int>(std::lround(renderHeight * scale)), 1, outHeight);
+    return {(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+}
+
+Vec2 Display::WindowToRender(Vec2 p, int windowWidth, int windowHeight, int renderWidth,
+                             int renderHeight) {
+    const PixelRect vp = Letterbox(windowWidth, windowHeight, renderWidth, renderHeight);
+    if (vp.width <= 0 || vp.height <= 0) return {0.0f, 0.0f};
+    return {(p.x - vp.x) * static_cast<float>(renderWidth) / vp.width,
+            (p.y - vp.y) * static_cast<float>(renderHeight) / vp.height};
+}
+
+Display::Events Display::PollEvents(Input& input) {
+    Impl& d = *m_impl;
+    input.BeginFrame();
+    Events events;
+    int winW = d.width, winH = d.height;
+    if (d.window) SDL_GetWindowSize(d.window, &winW, &winH);
+    auto fromWindow = [&](float x, float y) {
+        return d.window ? WindowToRender({x, y}, winW, winH, d.width, d.height) : Vec2{x, y};
+    };
+    auto fromFinger = [&](float nx, float ny) { return fromWindow(nx * winW, ny * winH); };
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                events.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    events.pauseChanges.push_back(true);
+                    input.ReleaseAll();
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    events.pauseChanges.push_back(false);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) events.quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && d.window)
+                    SDL_GetWindowSize(d.window, &winW, &winH);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    input.InjectBack();
+                if (e.key.keysym.sym == SDLK_SPACE)
+                    input.PressTouch(Input::SPACE_FINGER, Input::SPACE_TAP_POSITION);
+                if (e.key.keysym.sym == SDLK_F11 && d.window) {
+                    const bool full =
+                        (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_SPACE) input.ReleaseTouch(Input::SPACE_FINGER);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches also arrive as mouse events; take them once, as fingers.
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    input.PressTouch(
+                        Input::MOUSE_FINGER,
+                        fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.MoveTouch(
+                        Input::MOUSE_FINGER,
+                        fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    input.ReleaseTouch(
+                        Input::MOUSE_FINGER,
+                        fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+                input.PressTouch(static_cast<int64_t>(e.tfinger.fingerId),
+                                 fromFinger(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                input.MoveTouch(static_cast<int64_t>(e.tfinger.fingerId),
+                                fromFinger(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                input.ReleaseTouch(static_cast<int64_t>(e.tfinger.fingerId),
+                                   fromFinger(e.tfinger.x, e.tfinger.y));
+                break;
+            default:
+                break;
+        }
+    }
+    UiEventSystem::RouteOverlayTouch(input);
+    return events;
+}
+
+void Display::DrawFrame(Engine& engine) {
+    Impl& d = *m_impl;
+    ++d.frame;
+    Canvas::SetTargetSize(d.width, d.height);
+    if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
+    SDL_RenderSetClipRect(d.renderer, nullptr);
+    d.DrawWorld(engine);
+    d.DrawUi(engine);
+    d.DrawOverlays();
+    if (d.frame % PRUNE_EVERY_FRAMES == 0) d.Prune();
+}
+
+void Display::Present() {
+    Impl& d = *m_impl;
+    if (d.headless || !d.target) {
+        SDL_RenderPresent(d.renderer);
+        d.Pace();
+        return;
+    }
+    SDL_SetRenderTarget(d.renderer, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
+    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(d.renderer);
+    const PixelRect vp = Letterbox(outW, outH, d.width, d.height);
+    const SDL_Rect dst{vp.x, vp.y, vp.width, vp.height};
+    SDL_SetTextureBlendMode(d.target, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(d.renderer, d.target, nullptr, &dst);
+    SDL_RenderPresent(d.renderer);
+    SDL_SetRenderTarget(d.renderer, d.target);
+    d.Pace();
+}
+
+std::optional<Picture> Display::ReadPixels() {
+    Impl& d = *m_impl;
+    Picture p;
+    p.width = d.width;
+    p.height = d.height;
+    p.rgba.resize(static_cast<size_t>(d.width) * d.height * 4);
+    if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
+    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(),
+                             d.width * 4) != 0) {
+        std::fprintf(stderr, "display: cannot read the frame: %s\n", SDL_GetError());
+        return std::nullopt;
+    }
+    return p;
+}
+
+Color Display::ReadPixel(int x, int y) {
+    Impl& d = *m_impl;
+    if (x < 0 || y < 0 || x >= d.width || y >= d.height) return {0.0f, 0.0f, 0.0f, 0.0f};
+    std::uint8_t px[4] = {0, 0, 0, 0};
+    const SDL_Rect r{x, y, 1, 1};
+    if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
+    if (SDL_RenderReadPixels(d.renderer, &r, SDL_PIXELFORMAT_RGBA32, px, 4) != 0)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
+}
+
+bool Display::SaveScreenshot(const std::string& path) {
+    std::optional<Picture> p = ReadPixels();
+    if (!p) return false;
+    if (!p->SavePng(path)) {
+        std::fprintf(stderr, "display: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fc

@@ -1,0 +1,343 @@
+#include "platform/render/TextRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace fc {
+namespace {
+
+constexpr int MIN_PIXEL_SIZE = 1;
+constexpr int MAX_PIXEL_SIZE = 512;
+constexpr int MAX_PICTURE_SIDE = 8192;
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+enum FontFace { PRIMARY = 0, FALLBACK = 1, HANGUL = 2, FACE_COUNT = 3 };
+
+struct Glyph {
+    char32_t code;
+    int face;
+};
+using Line = std::vector<Glyph>;
+
+bool EnsureTtf() {
+    if (TTF_WasInit() > 0) return true;
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "text: font library failed: %s\n", TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+// Fonts stay open for the run (a game uses a handful of sizes) and close at exit.
+class FontCache final {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : m_fonts)
+            if (font) TTF_CloseFont(font);
+        if (TTF_WasInit() > 0) TTF_Quit();
+    }
+    TTF_Font* Open(const char* path, int size) {
+        auto key = std::make_pair(std::string(path), size);
+        if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont(path, size);
+        if (!font) std::fprintf(stderr, "text: cannot open font %s: %s\n", path, TTF_GetError());
+        m_fonts.emplace(key, font);  // a failure is remembered too, so it is reported once
+        return font;
+    }
+
+private:
+    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+};
+
+TTF_Font* OpenFont(const char* path, int size) {
+    static FontCache cache;
+    return cache.Open(path, size);
+}
+
+std::u32string DecodeUtf8(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(REPLACEMENT);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        static constexpr char32_t MIN_OF_LENGTH[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < MIN_OF_LENGTH[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(REPLACEMENT);
+            ++i;  // resynchronise on the next byte
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Characters between which a line may break without a space: the CJK blocks.
+bool IsCjk(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+class Setter {
+public:
+    Setter(TTF_Font* primary, TTF_Font* fallback, TTF_Font* hangul)
+        : m_fonts{primary, fallback, hangul} {}
+
+    // The first face that has the glyph; none has it: the first face there is (its box).
+    int FaceFor(char32_t c) const {
+        for (int face = 0; face < FACE_COUNT; ++face)
+            if (m_fonts[face] && TTF_GlyphIsProvided32(m_fonts[face], c)) return face;
+        for (int face = 0; face < FACE_COUNT; ++face)
+            if (m_fonts[face]) return face;
+        return PRIMARY;
+    }
+    TTF_Font* Font(int face) const { return m_fonts[face]; }
+
+    // Width of a glyph sequence: runs of one face measured together so kerning applies.
+    int Measure(const Glyph* begin, const Glyph* end) const {
+        int width = 0;
+        ForEachRun(begin, end, [&](int face, const std::string& text) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(Font(face), text.c_str(), &w, &h) == 0) width += w;
+        });
+        return width;
+    }
+    int Measure(const Line& line) const { return Measure(line.data(), line.data() + line.size()); }
+
+    template <class F>
+    void ForEachRun(const Glyph* begin, const Glyph* end, F&& f) const {
+        std::string run;
+        int face = -1;
+        for (const Glyph* g = begin; g != end; ++g) {
+            if (g->face != face && !run.empty()) {
+                f(face, run);
+                run.clear();
+            }
+            face = g->face;
+            AppendUtf8(run, g->code);
+        }
+        if (!run.empty()) f(face, run);
+    }
+
+private:
+    TTF_Font* m_fonts[FACE_COUNT];
+};
+
+void TrimTrailingSpaces(Line& line) {
+    while (!line.empty() && line.back().code == U' ') line.pop_back();
+}
+
+// Greedy breaking: words (or single CJK characters) go on the line while they fit.
+std::vector<Line> BreakLines(const Setter& setter, const std::u32string& text, int wrapWidth) {
+    std::vector<Line> lines;
+    Line paragraph;
+    auto flushParagraph = [&] {
+        if (wrapWidth <= 0) {
+            TrimTrailingSpaces(paragraph);
+            lines.push_back(paragraph);
+            paragraph.clear();
+            return;
+        }
+        Line line;
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            // The next unit: a run of spaces, one CJK character, or a word.
+            size_t j = i + 1;
+            if (paragraph[i].code == U' ') {
+                while (j < paragraph.size() && paragraph[j].code == U' ') ++j;
+            } else if (!IsCjk(paragraph[i].code)) {
+                while (j < paragraph.size() && paragraph[j].code != U' ' &&
+                       !IsCjk(paragraph[j].code))
+                    ++j;
+            }
+            Line candidate = line;
+            candidate.insert(candidate.end(), paragraph.begin() + i, paragraph.begin() + j);
+            Line trimmed = candidate;
+            TrimTrailingSpaces(trimmed);
+            if (setter.Measure(trimmed) <= wrapWidth || trimmed.empty()) {
+                line = std::move(candidate);
+                i = j;
+                continue;
+            }
+            Line current = line;
+            TrimTrailingSpaces(current);
+            if (!current.empty()) {
+                lines.push_back(current);
+                line.clear();
+                while (i < paragraph.size() && paragraph[i].code == U' ') ++i;  // no leading spaces
+                continue;
+            }
+            // A unit wider than the whole line: break it between characters.
+            size_t k = i;
+            Line piece;
+            while (k < j) {
+                piece.push_back(paragraph[k]);
+                if (piece.size() > 1 && setter.Measure(piece) > wrapWidth) {
+                    piece.pop_back();
+                    break;
+                }
+                ++k;
+            }
+            lines.push_back(piece);
+            i = k;
+        }
+        TrimTrailingSpaces(line);
+        lines.push_back(line);
+        paragraph.clear();
+    };
+    for (char32_t c : text) {
+        if (c == U'\n') {
+            flushParagraph();
+            continue;
+        }
+        if (c == U'\r') continue;
+        if (c == U'\t') c = U' ';
+        if (c < 0x20 || c == 0x7F) continue;
+        paragraph.push_back(Glyph{c, setter.FaceFor(c)});
+    }
+    flushParagraph();
+    return lines;
+}
+
+// Glyph coverage of one run, merged into the picture by keeping the larger alpha, so runs
+// that overlap by a pixel do not darken each other's edges.
+void StampRun(Picture& picture, TTF_Font* font, const std::string& text, int x, int y) {
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    if (!rendered) return;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return;
+    SDL_LockSurface(rgba);
+    const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (int row = 0; row < rgba->h; ++row) {
+        const int py = y + row;
+        if (py < 0 || py >= picture.height) continue;
+        for (int col = 0; col < rgba->w; ++col) {
+            const int px = x + col;
+            if (px < 0 || px >= picture.width) continue;
+            const std::uint8_t a = pixels[row * rgba->pitch + col * 4 + 3];
+            std::uint8_t& dst =
+                picture.rgba[(static_cast<size_t>(py) * picture.width + px) * 4 + 3];
+            dst = std::max(dst, a);
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+std::optional<Picture> TextRasterizer::Render(const std::string& utf8, const TextStyle& style) {
+    if (utf8.empty() || !EnsureTtf()) return std::nullopt;
+    const int size = std::clamp(style.pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    TTF_Font* primary = OpenFont(style.bold ? LATIN_BOLD_FONT : LATIN_FONT, size);
+    TTF_Font* fallback = OpenFont(FALLBACK_FONT, size);
+    TTF_Font* hangul = OpenFont(style.bold ? HANGUL_BOLD_FONT : HANGUL_FONT, size);
+    if (!primary && !fallback && !hangul) return std::nullopt;
+
+    const Setter setter(primary, fallback, hangul);
+    const std::vector<Line> lines = BreakLines(setter, DecodeUtf8(utf8), style.wrapWidth);
+
+    bool usesFace[FACE_COUNT] = {false, false, false};
+    bool anyInk = false;
+    for (const Line& line : lines)
+        for (const Glyph& g : line) {
+            usesFace[g.face] = true;
+            anyInk = anyInk || g.code != U' ';
+        }
+    if (!anyInk) return std::nullopt;
+
+    // One baseline for both faces: the taller ascent and line height of the faces in use.
+    int ascent = 0, height = 0, skip = 0;
+    for (int face = 0; face < FACE_COUNT; ++face) {
+        if (!usesFace[face]) continue;
+        ascent = std::max(ascent, TTF_FontAscent(setter.Font(face)));
+        height = std::max(height, TTF_FontHeight(setter.Font(face)));
+        skip = std::max(skip, TTF_FontLineSkip(setter.Font(face)));
+    }
+    const int advance = std::max(1, static_cast<int>(std::lround(skip * style.lineSpacing)));
+
+    std::vector<int> widths;
+    int width = 1;
+    for (const Line& line : lines) {
+        widths.push_back(setter.Measure(line));
+        width = std::max(width, widths.back());
+    }
+    const int total = advance * static_cast<int>(lines.size() - 1) + height;
+    Picture picture;
+    picture.width = std::min(width, MAX_PICTURE_SIDE);
+    picture.height = std::clamp(total, 1, MAX_PICTURE_SIDE);
+    picture.rgba.assign(static_cast<size_t>(picture.width) * picture.height * 4, 255);
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 0;
+
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const Line& line = lines[n];
+        int x = 0;
+        if (style.align == HorizontalAlign::Center) x = (picture.width - widths[n]) / 2;
+        if (style.align == HorizontalAlign::Right) x = picture.width - widths[n];
+        const int top = advance * static_cast<int>(n);
+        setter.ForEachRun(line.data(), line.data() + line.size(),
+                          [&](int face, const std::string& run) {
+                              TTF_Font* font = setter.Font(face);
+                              StampRun(picture, font, run, x, top + ascent - TTF_FontAscent(font));
+                              int w = 0, h = 0;
+                              if (TTF_SizeUTF8(font, run.c_str(), &w, &h) == 0) x += w;
+                          });
+    }
+    return picture;
+}
+
+}  // namespace fc

@@ -1,0 +1,36 @@
+// A control that calls the scene's handler with its name when a touch begins over it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Behaviour.h"
+
+namespace fc {
+
+/// Takes touches over its RectTransform's rectangle (it is a control for UiHitTest even
+/// without an Image). A touch that begins over it, with no other control drawn above it at
+/// that point, presses it during the interface step of that frame (UiEventSystem). Only an
+/// enabled, interactable button on an active object is pressed.
+class Button final : public Behaviour {
+public:
+    using Handler = std::function<void(const std::string& controlName)>;
+
+    /// The name handed to the handler: the one set, else the object's name.
+    const std::string& ControlName() const;
+    void SetControlName(std::string name) { m_controlName = std::move(name); }
+    /// Bound by the scene; replaces the previous handler.
+    void SetOnClick(Handler handler) { m_handler = std::move(handler); }
+    bool Interactable() const { return m_interactable; }
+    void SetInteractable(bool on) { m_interactable = on; }
+
+    /// Calls the handler with the control name (nothing without a handler).
+    void Press();
+
+private:
+    std::string m_controlName;
+    Handler m_handler;
+    bool m_interactable = true;
+};
+
+}  // namespace fc

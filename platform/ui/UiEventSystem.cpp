@@ -1,0 +1,42 @@
+#include "platform/ui/UiEventSystem.h"
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/host/HostOverlays.h"
+#include "platform/input/Input.h"
+#include "platform/render/OverlayLayout.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiHitTest.h"
+
+namespace fc {
+
+bool UiEventSystem::RouteOverlayTouch(Input& input) {
+    if (!HostOverlays::Any() || input.TouchCount() == 0) return false;
+    const Touch first = input.GetTouch(0);
+    if (first.phase != TouchPhase::Began || !input.ConsumeFirstBegan()) return false;
+    const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
+    if (stack.empty()) return true;
+    const OverlayLayout layout =
+        OverlayLayout::For(Canvas::TargetWidth(), Canvas::TargetHeight(), stack.back());
+    const int index = layout.ButtonAt(first.position);
+    if (index >= 0) HostOverlays::Press(index);
+    return true;
+}
+
+void UiEventSystem::Process(Engine& engine, Input& input) {
+    RouteOverlayTouch(input);
+    if (HostOverlays::Any()) return;
+    // Find every button first: a handler may change the interface under the next touch.
+    std::vector<Ref<Button>> pressed;
+    for (int i = 0; i < input.TouchCount(); ++i) {
+        const Touch t = input.GetTouch(i);
+        if (t.phase != TouchPhase::Began) continue;
+        if (Button* b = UiHitTest::ButtonAt(engine, t.position)) pressed.emplace_back(b);
+    }
+    for (const Ref<Button>& b : pressed)
+        if (Button* live = b.Get()) live->Press();
+}
+
+}  // namespace fc

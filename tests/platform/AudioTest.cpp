@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+
+namespace fc {
+namespace {
+
+// A PCM WAV of a quiet tone, written by hand so the test knows its exact length.
+void WriteWav(const std::filesystem::path& path, int rate, int channels, int bits, double seconds) {
+    const int frames = static_cast<int>(rate * seconds);
+    const int bytesPerSample = bits / 8;
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * bytesPerSample);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * bytesPerSample));
+    u16(static_cast<uint16_t>(channels * bytesPerSample));
+    u16(static_cast<uint16_t>(bits));
+    out.write("data", 4);
+    u32(dataBytes);
+    for (int i = 0; i < frames; ++i) {
+        const double v = 0.1 * std::sin(i * 0.05);
+        for (int c = 0; c < channels; ++c) {
+            if (bits == 16) {
+                const int16_t s = static_cast<int16_t>(v * 32767);
+                out.write(reinterpret_cast<const char*>(&s), 2);
+            } else {
+                const uint8_t s = static_cast<uint8_t>(128 + v * 127);
+                out.write(reinterpret_cast<const char*>(&s), 1);
+            }
+        }
+    }
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Audio::Init(true); }
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("fc-audio-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        Audio::SetPlayListener(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(AudioTest, ClipLengthComesFromTheDecodedSamples) {
+    struct Case {
+        int rate, channels, bits;
+        double seconds;
+    };
+    const Case cases[] = {
+        {22050, 1, 16, 0.5}, {44100, 2, 16, 0.5}, {11025, 2, 8, 1.25}, {48000, 1, 16, 3.0}};
+    for (const Case& c : cases) {
+        const auto path = dir / ("tone" + std::to_string(c.rate) + ".wav");
+        WriteWav(path, c.rate, c.channels, c.bits, c.seconds);
+        std::shared_ptr<AudioClip> clip = AudioClip::Load(path.string());
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_NEAR(clip->Length(), c.seconds, 0.01)
+            << c.rate << " Hz, " << c.channels << " ch, " << c.bits << " bit";
+        EXPECT_EQ(clip->Name(), "tone" + std::to_string(c.rate));
+    }
+
+    EXPECT_EQ(AudioClip::Load((dir / "missing.wav").string()), nullptr);
+    std::ofstream(dir / "noise.wav") << "this is not a sound file";
+    EXPECT_EQ(AudioClip::Load((dir / "noise.wav").string()), nullptr);
+}
+
+TEST_F(AudioTest, SourcePlaysStopsPausesAndLayersOneShots) {
+    if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    WriteWav(dir / "music.wav", 22050, 1, 16, 2.0);
+    WriteWav(dir / "click.wav", 22050, 1, 16, 2.0);
+    auto music = AudioClip::Load((dir / "music.wav").string());
+    auto click = AudioClip::Load((dir / "click.wav").string());
+    ASSERT_TRUE(music && click);
+
+    std::vector<std::pair<std::string, bool>> started;
+    Audio::SetPlayListener(
+        [&](const std::string& name, bool loop) { started.emplace_back(name, loop); });
+
+    Engine engine;
+    auto* source = engine.CreateObject("BgmPlayer")->AddComponent<AudioSource>();
+    auto* other = engine.CreateObject("SoundPlayer")->AddComponent<AudioSource>();
+    EXPECT_FALSE(source->IsPlaying());
+    source->Play();  // no clip: nothing, no event
+    EXPECT_TRUE(started.empty());
+
+    source->SetClip(music);
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    source->UnPause();
+    EXPECT_TRUE(source->IsPlaying());
+
+    source->PlayOneShot(click, 2.0f);
+    source->PlayOneShot(click, 2.0f);
+    other->PlayOneShot(click);
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying()) << "stop ends the one-shots too";
+    EXPECT_TRUE(other->IsPlaying()) << "but not another source's";
+
+    // Only a one-shot left: still playing until stopped.
+    source->PlayOneShot(click);
+    EXPECT_TRUE(source->IsPlaying());
+    source->Object().SetActive(false);
+    EXPECT_FALSE(source->IsPlaying()) << "a disabled source is silent";
+
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"music", true}, {"click", false}, {"click", false}, {"click", false}, {"click", false}};
+    EXPECT_EQ(started, expected);
+}
+
+TEST_F(AudioTest, ManyOverlappingOneShotsGrowThePool) {
+    if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device";
+    WriteWav(dir / "pop.wav", 22050, 1, 16, 2.0);
+    auto pop = AudioClip::Load((dir / "pop.wav").string());
+    ASSERT_NE(pop, nullptr);
+    Engine engine;
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 40; ++i) {
+        sources.push_back(engine.CreateObject("s")->AddComponent<AudioSource>());
+        sources.back()->PlayOneShot(pop);
+    }
+    for (AudioSource* s : sources) EXPECT_TRUE(s->IsPlaying());
+    for (AudioSource* s : sources) s->Stop();
+}
+
+}  // namespace
+}  // namespace fc

@@ -1,0 +1,174 @@
+#include "platform/input/Input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/render/Display.h"
+
+namespace fc {
+namespace {
+
+// Platform events pushed into SDL's queue and read back through the real poll, as a
+// headless run of 640 x 1136 render pixels reads them.
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = Display::Create(true, 640, 1136, "test");
+        ASSERT_NE(display, nullptr);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    Display::Events Frame() { return display->PollEvents(input); }
+
+    static void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.which = which;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.which = which;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+
+    Input input;
+    std::unique_ptr<Display> display;
+};
+
+TEST_F(InputTest, MouseTouchGoesThroughItsPhases) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(100.0f, 200.0f));
+
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Stationary);
+
+    Mouse(SDL_MOUSEMOTION, 120, 260);
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(120.0f, 260.0f));
+
+    Mouse(SDL_MOUSEBUTTONUP, 130, 270);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+
+    Frame();
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
+TEST_F(InputTest, QuickTapIsSeenAsBeganThenEnded) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    Mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(input.TouchCount(), 0);
+
+    input.InjectTap({320.0f, 568.0f});  // the harness's tap, within the current frame
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
+TEST_F(InputTest, FingersMapToRenderPixelsAndTheFirstTouchStaysFirst) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    Mouse(SDL_MOUSEBUTTONDOWN, 320, 284, SDL_TOUCH_MOUSEID);  // the same touch as a mouse: ignored
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).fingerId, 7);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(320.0f, 284.0f));
+
+    Finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 2);
+    EXPECT_EQ(input.GetTouch(0).fingerId, 7);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(input.GetTouch(1).phase, TouchPhase::Began);
+
+    Finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+    Frame();
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).fingerId, 9);
+    EXPECT_EQ(input.GetTouch(5).fingerId, 0) << "out of range gives a default touch";
+}
+
+TEST_F(InputTest, BackKeySpaceAndWindowEvents) {
+    for (SDL_Keycode back : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        Key(SDL_KEYDOWN, back);
+        Frame();
+        EXPECT_TRUE(input.BackKeyDown()) << back;
+        Key(SDL_KEYDOWN, back, 1);  // held: auto-repeat is not another press
+        Frame();
+        EXPECT_FALSE(input.BackKeyDown()) << back;
+        Key(SDL_KEYUP, back);
+        Frame();
+    }
+    input.InjectBack();
+    EXPECT_TRUE(input.BackKeyDown());
+    Frame();
+    EXPECT_FALSE(input.BackKeyDown());
+
+    Key(SDL_KEYDOWN, SDLK_SPACE);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(input.GetTouch(0).position, Input::SPACE_TAP_POSITION);
+    Key(SDL_KEYUP, SDLK_SPACE);
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+
+    // Focus lost with the button held: the touch ends, though its up never comes.
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    Frame();
+    Frame();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    const Display::Events events = Frame();
+    EXPECT_EQ(events.pauseChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(events.quit);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_FALSE(Frame().quit);
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
+}  // namespace
+}  // namespace fc

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/render/Material.h"
+#include "platform/render/Picture.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace fc {
+namespace {
+
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color BLUE{0, 0, 1, 1};
+constexpr Color BLACK{0, 0, 0, 1};
+
+// A picture whose top `topRows` rows are one colour and the rest another.
+Picture TwoColour(int w, int h, int topRows, Color top, Color bottom) {
+    Picture p{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = y < topRows ? top : bottom;
+            std::uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
+            px[0] = static_cast<std::uint8_t>(c.r * 255);
+            px[1] = static_cast<std::uint8_t>(c.g * 255);
+            px[2] = static_cast<std::uint8_t>(c.b * 255);
+            px[3] = static_cast<std::uint8_t>(c.a * 255);
+        }
+    return p;
+}
+
+std::shared_ptr<Sprite> Solid(Color c, int size = 100) {
+    return Sprite::FromTexture(Texture::FromPicture(TwoColour(size, size, size, c, c)));
+}
+
+::testing::AssertionResult Near(Color actual, Color expected, float tolerance = 0.02f) {
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), want ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+// The play camera of the game's layout: 640 x 1136 render pixels, 100 pixels per unit.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = Display::Create(true, 640, 1136, "test");
+        ASSERT_NE(display, nullptr);
+        GameObject* cam = engine.CreateObject("Main Camera");
+        cam->SetLocalPosition({3.2f, 5.68f, -10.0f});
+        camera = cam->AddComponent<Camera>();
+    }
+
+    SpriteRenderer* AddSprite(const std::string& name, std::shared_ptr<Sprite> sprite, Vec3 at,
+                              int order = 0) {
+        GameObject* o = engine.CreateObject(name);
+        o->SetLocalPosition(at);
+        auto* sr = o->AddComponent<SpriteRenderer>();
+        sr->SetSprite(std::move(sprite));
+        sr->SetSortingOrder(order);
+        return sr;
+    }
+
+    Color Draw(int x, int y) {
+        display->DrawFrame(engine);
+        return display->ReadPixel(x, y);
+    }
+
+    Engine engine;
+    std::unique_ptr<Display> display;
+    Camera* camera = nullptr;
+};
+
+TEST_F(RenderTest, SpriteLightsThePixelsOfItsWorldPosition) {
+    AddSprite("red", Solid(RED), {1.0f, 1.0f, 0.0f});
+    display->DrawFrame(engine);
+    // One unit centred on (1, 1): pixels 50..150 across, 986..1086 down.
+    EXPECT_TRUE(Near(display->ReadPixel(100, 1036), RED));
+    EXPECT_TRUE(Near(display->ReadPixel(52, 988), RED));
+    EXPECT_TRUE(Near(display->ReadPixel(147, 1083), RED));
+    EXPECT_TRUE(Near(display->ReadPixel(47, 1036), BLACK));
+    EXPECT_TRUE(Near(display->ReadPixel(153, 1036), BLACK));
+    EXPECT_TRUE(Near(display->ReadPixel(100, 983), BLACK));
+
+    // Pivot at the bottom-left corner and a scale of 2: the picture grows up and right.
+    auto corner = Sprite::FromTexture(Texture::FromPicture(TwoColour(100, 100, 100, BLUE, BLUE)),
+                                      {0.0f, 0.0f});
+    SpriteRenderer* blue = AddSprite("blue", corner, {4.0f, 6.0f, 0.0f});
+    blue->Object().SetLocalScale({2.0f, 2.0f, 1.0f});
+    display->DrawFrame(engine);
+    EXPECT_TRUE(Near(display->ReadPixel(595, 340), BLUE));   // world (7.95, 6.68)
+    EXPECT_TRUE(Near(display->ReadPixel(395, 340), BLACK));  // just left of world x 4
+}
+
+TEST_F(RenderTest, SortingOrderEnabledFlagsAndTheFader) {
+    SpriteRenderer* red = AddSprite("red", Solid(RED), {3.2f, 5.68f, 0.0f}, 5);
+    SpriteRenderer* blue = AddSprite("blue", Solid(BLUE), {3.2f, 5.68f, 0.0f}, 1);
+    EXPECT_TRUE(Near(Draw(320, 568), RED)) << "higher order drawn over, though made first";
+
+    red->SetSortingOrder(0);
+    EXPECT_TRUE(Near(Draw(320, 568), BLUE));
+    blue->SetEnabled(false);
+    EXPECT_TRUE(Near(Draw(320, 568), RED)) << "a disabled renderer draws nothing";
+    red->Object().SetActive(false);
+    EXPECT_TRUE(Near(Draw(320, 568), BLACK)) << "neither does one on an inactive object";
+    red->Object().SetActive(true);
+
+    // The fader: a white square stretched over the view, in front of everything.
+    SpriteRenderer* fader = AddSprite("fader", Sprite::WhiteSquare(), {3.2f, 5.68f, 0.0f}, 30000);
+    fader->Object().SetLocalScale({20.0f, 20.0f, 1.0f});
+    fader->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
+    AddSprite("later", Solid(BLUE), {1.0f, 1.0f, 0.0f}, 100);
+    EXPECT_TRUE(Near(Draw(320, 568), BLACK));
+    EXPECT_TRUE(Near(Draw(100, 1036), BLACK));
+    EXPECT_TRUE(Near(Draw(0, 0), BLACK));
+    EXPECT_TRUE(Near(Draw(639, 1135), BLACK));
+    fader->SetColor({0.0f, 0.0f, 0.0f, 0.5f});
+    EXPECT_TRUE(Near(Draw(320, 568), {0.5f, 0.0f, 0.0f, 1.0f})) << "half faded red";
+    fader->SetColor({0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(Near(Draw(320, 568), RED));
+}
+
+TEST_F(RenderTest, SharedMaterialOffsetScrollsTheTextureWithWrapping) {
+    // Top half red, bottom half blue; 100 x 100 pixels around the view's centre (270..370,
+    // 518..618).
+    auto texture = Texture::FromPicture(TwoColour(100, 100, 50, RED, BLUE));
+    SpriteRenderer* bg = AddSprite("bg", Sprite::FromTexture(texture), {3.2f, 5.68f, 0.0f});
+    auto material = Material::Create(texture);
+    bg->SetSharedMaterial(material);
+
+    struct Case {
+        Vec2 offset;
+        int row;  // within the sprite, from its top
+        Color expected;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, 10, RED},   {{0.0f, 0.0f}, 90, BLUE},  {{0.0f, 0.5f}, 10, BLUE},
+        {{0.0f, 0.5f}, 90, RED},   {{0.0f, 0.25f}, 10, BLUE}, {{0.0f, 0.25f}, 50, RED},
+        {{0.0f, 0.25f}, 90, BLUE}, {{0.0f, 1.5f}, 10, BLUE},  {{0.0f, -0.5f}, 10, BLUE},
+        {{0.5f, 0.0f}, 10, RED},  // a horizontal shift leaves horizontal bands alone
+    };
+    for (const Case& c : cases) {
+        material->SetMainTextureOffset(c.offset);
+        EXPECT_TRUE(Near(Draw(320, 518 + c.row), c.expected))
+            << "offset (" << c.offset.x << ", " << c.offset.y << ") row " << c.row;
+    }
+
+    // Left half red, right half blue, shifted by half its width: the halves swap.
+    auto columns = Picture{100, 100, {}};
+    columns.rgba.resize(100 * 100 * 4);
+    for (int i = 0; i < 100 * 100; ++i) {
+        const bool left = i % 100 < 50;
+        columns.rgba[i * 4 + 0] = left ? 255 : 0;
+        columns.rgba[i * 4 + 2] = left ? 0 : 255;
+        columns.rgba[i * 4 + 3] = 255;
+    }
+    material->SetMainTexture(Texture::FromPicture(columns));
+    material->SetMainTextureOffset({0.5f, 0.0f});
+    EXPECT_TRUE(Near(Draw(280, 568), BLUE));
+    EXPECT_TRUE(Near(Draw(360, 568), RED));
+}
+
+TEST_F(RenderTest, SheetRegionsAndRenderResolutionChanges) {
+    // A sheet of two frames side by side; the sprite shows only the right one.
+    Picture sheet = TwoColour(200, 100, 100, RED, RED);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) {
+            std::uint8_t* px = &sheet.rgba[(static_cast<size_t>(y) * 200 + x) * 4];
+            px[0] = 0;
+            px[2] = 255;
+        }
+    auto right = Sprite::Create(Texture::FromPicture(sheet), PixelRect{100, 0, 100, 100});
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->WorldSize(), Vec2(1.0f, 1.0f));
+    AddSprite("frame", right, {3.2f, 5.68f, 0.0f});
+    EXPECT_TRUE(Near(Draw(275, 568), BLUE));
+    EXPECT_TRUE(Near(Draw(365, 568), BLUE));
+
+    // Half the resolution: half the pixels per unit; the texture is uploaded again.
+    display->SetRenderResolution(320, 568);
+    EXPECT_EQ(display->RenderWidth(), 320);
+    EXPECT_TRUE(Near(Draw(160, 284), BLUE));
+    EXPECT_TRUE(Near(Draw(160 + 28, 284), BLACK));
+    std::optional<Picture> frame = display->ReadPixels();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 568);
+
+    EXPECT_EQ(Sprite::Create(Texture::FromPicture(sheet), PixelRect{300, 0, 10, 10}), nullptr)
+        << "outside the sheet";
+    EXPECT_EQ(Texture::FromPicture(Picture{2, 2, {1, 2, 3}}), nullptr)
+        << "pixels do not match the size";
+}
+
+TEST_F(RenderTest, ScreenshotWritesTheFrameAsDrawn) {
+    AddSprite("red", Solid(RED), {1.0f, 1.0f, 0.0f});
+    display->DrawFrame(engine);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fc-render-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "frame.png";
+    ASSERT_TRUE(display->SaveScreenshot(file.string()));
+    std::ifstream in(file, std::ios::binary);
+    std::optional<Picture> saved =
+        Picture::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, *display->ReadPixels());
+    const std::uint8_t* px = &saved->rgba[(1036u * 640 + 100) * 4];
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+
+    EXPECT_FALSE(display->SaveScreenshot((dir / "missing" / "frame.png").string()));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Letterbox, KeepsTheFramesAspectInAnyWindow) {
+    struct Case {
+        int outW, outH, renderW, renderH;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {640, 1136, 640, 1136, {0, 0, 640, 1136}},     // exact fit
+        {1920, 1080, 640, 1136, {656, 0, 608, 1080}},  // wide window: bars left and right
+        {640, 2000, 640, 1136, {0, 432, 640, 1136}},   // tall window: bars above and below
+        {320, 568, 640, 1136, {0, 0, 320, 568}},       // smaller, same aspect
+        {0, 600, 640, 1136, {0, 0, 0, 0}},             // minimised
+        {800, 600, 0, 1136, {0, 0, 0, 0}},             // no frame
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Display::Letterbox(c.outW, c.outH, c.renderW, c.renderH), c.expected)
+            << c.outW << "x" << c.outH << " showing " << c.renderW << "x" << c.renderH;
+
+    // The window's centre is the frame's centre; a point on the left bar lies left of it.
+    EXPECT_EQ(Display::WindowToRender({960.0f, 540.0f}, 1920, 1080, 640, 1136),
+              Vec2(320.0f, 568.0f));
+    EXPECT_LT(Display::WindowToRender({100.0f, 540.0f}, 1920, 1080, 640, 1136).x, 0.0f);
+    EXPECT_EQ(Display::WindowToRender({5.0f, 5.0f}, 0, 0, 640, 1136), Vec2(0.0f, 0.0f));
+}
+
+// Per-glyph fonts: CJK glyphs come from the fallback face, about one em wide each, where the
+// Latin face's missing-glyph box would be much narrower.
+TEST(TextRasterizer, SetsLatinKoreanJapaneseAndChineseText) {
+    for (const char* font :
+         {TextRasterizer::LATIN_FONT, TextRasterizer::FALLBACK_FONT, TextRasterizer::HANGUL_FONT})
+        EXPECT_TRUE(std::filesystem::exists(font))
+            << font << " is missing: scripts/deps installs the fonts";
+    struct Case {
+        const char* text;
+        int cjkGlyphs;
+    };
+    const Case cases[] = {{"BEST 42", 0}, {"최고 점수", 4}, {"ベストスコア", 6}, {"最高分数", 4}};
+    for (const Case& c : cases) {
+        std::optional<Picture> p = TextRasterizer::Render(c.text, TextStyle{40});
+        ASSERT_TRUE(p) << c.text;
+        int inked = 0;
+        for (size_t i = 3; i < p->rgba.size(); i += 4) inked += p->rgba[i] > 128;
+        EXPECT_GT(inked, 200) << c.text;
+        EXPECT_GE(p->width, static_cast<int>(c.cjkGlyphs * 40 * 0.9)) << c.text;
+    }
+    EXPECT_FALSE(TextRasterizer::Render("", TextStyle{40}));
+    EXPECT_FALSE(TextRasterizer::Render("   ", TextStyle{40}));
+    EXPECT_TRUE(TextRasterizer::Render("bad \xff\xfe utf-8 \xe2\x82", TextStyle{40}))
+        << "shown with replacements";
+}
+
+TEST(TextRasterizer, WrapsAtSpacesAndBetweenCjkCharacters) {
+    TextStyle one{30};
+    TextStyle wrapped{30};
+    wrapped.wrapWidth = 200;
+    for (const char* text :
+         {"The quick brown fox jumps over the lazy dog", "一二三四五六七八九十一二三四五"}) {
+        std::optional<Picture> line = TextRasterizer::Render(text, one);
+        std::optional<Picture> block = TextRasterizer::Render(text, wrapped);
+        ASSERT_TRUE(line && block) << text;
+        EXPECT_GT(line->width, 200) << text;
+        EXPECT_LE(block->width, 200) << text;
+        EXPECT_GE(block->height, 2 * line->height) << text;
+    }
+    // One word wider than the line is broken between letters rather than overflowing.
+    std::optional<Picture> word =
+        TextRasterizer::Render("Supercalifragilisticexpialidocious", wrapped);
+    ASSERT_TRUE(word);
+    EXPECT_LE(word->width, 200);
+}
+
+TEST_F(RenderTest, InterfaceTextDrawsInsideItsRectInItsColour) {
+    GameObject* canvasObj = engine.CreateObject("Canvas");
+    canvasObj->AddComponent<Canvas>();
+    GameObject* label = engine.CreateObject("Label", canvasObj);
+    auto* rt = label->AddComponent<RectTransform>();
+    rt->SetSizeDelta({400.0f, 100.0f});  // centred: x 120..520, y 518..618
+    auto* text = label->AddComponent<Text>();
+    text->SetText("점수 Score 最高");
+    text->SetFontSize(48);
+    text->SetColor(RED);
+    text->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+    display->DrawFrame(engine);
+    std::optional<Picture> frame = display->ReadPixels();
+    ASSERT_TRUE(frame);
+    int inside = 0, outside = 0, otherColour = 0;
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+            const std::uint8_t* px = &frame->rgba[(static_cast<size_t>(y) * frame->width + x) * 4];
+            if (px[0] < 128) continue;
+            otherColour += px[1] != 0 || px[2] != 0;
+            (x >= 120 && x < 520 && y >= 518 && y < 618 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(otherColour, 0);
+
+    text->SetEnabled(false);
+    display->DrawFrame(engine);
+    EXPECT_TRUE(Near(display->ReadPixel(320, 568), BLACK));
+}
+
+}  // namespace
+}  // namespace fc

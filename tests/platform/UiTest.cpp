@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/host/HostOverlays.h"
+#include "platform/input/Input.h"
+#include "platform/render/Display.h"
+#include "platform/render/OverlayLayout.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiDump.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiHitTest.h"
+
+namespace fc {
+namespace {
+
+struct Layout {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position;
+    Vec2 size{100.0f, 100.0f};
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Canvas::SetTargetSize(640, 1136);
+        input.Reset();
+        HostOverlays::Clear();
+        canvasObj = engine.CreateObject("Canvas");
+        canvas = canvasObj->AddComponent<Canvas>();
+    }
+    void TearDown() override { HostOverlays::Clear(); }
+
+    GameObject* Element(const std::string& name, GameObject* parent, const Layout& l) {
+        GameObject* o = engine.CreateObject(name, parent ? parent : canvasObj);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->SetAnchorMin(l.anchorMin);
+        rt->SetAnchorMax(l.anchorMax);
+        rt->SetPivot(l.pivot);
+        rt->SetAnchoredPosition(l.position);
+        rt->SetSizeDelta(l.size);
+        return o;
+    }
+
+    Button* AddButton(const std::string& name, GameObject* parent, const Layout& l) {
+        GameObject* o = Element(name, parent, l);
+        o->AddComponent<Image>();
+        auto* b = o->AddComponent<Button>();
+        b->SetOnClick([this](const std::string& control) { pressed.push_back(control); });
+        return b;
+    }
+
+    void Tap(Vec2 at) {
+        input.BeginFrame();
+        input.InjectTap(at);
+        UiEventSystem::Process(engine, input);
+    }
+
+    Engine engine;
+    Input input;
+    GameObject* canvasObj = nullptr;
+    Canvas* canvas = nullptr;
+    std::vector<std::string> pressed;
+};
+
+TEST_F(UiTest, RectTransformPlacesElementsAsAnEditorWould) {
+    struct Case {
+        const char* what;
+        Layout layout;
+        Rect screen;
+    };
+    const Case cases[] = {
+        {"centred",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}},
+         {220, 518, 200, 100}},
+        {"moved up and right",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100}},
+         {230, 498, 200, 100}},
+        {"stretched with margins",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}},
+         {20, 20, 600, 1096}},
+        {"bottom-left corner", {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 50}}, {10, 1066, 50, 50}},
+        {"top strip", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}}, {0, 0, 640, 80}},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = Element(c.what, nullptr, c.layout);
+        EXPECT_EQ(o->GetComponent<RectTransform>()->ScreenRect(), c.screen) << c.what;
+    }
+
+    // A parent at half scale shrinks its child and the child's offset about the parent's pivot.
+    GameObject* parent =
+        Element("parent", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
+    parent->SetLocalScale({0.5f, 0.5f, 1.0f});
+    GameObject* child =
+        Element("child", parent, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 0}, {100, 100}});
+    EXPECT_EQ(child->GetComponent<RectTransform>()->ScreenRect(), (Rect{345, 543, 50, 50}));
+
+    // Moving the object is moving the element.
+    child->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(child->GetComponent<RectTransform>()->AnchoredPosition(), Vec2(0.0f, 0.0f));
+    EXPECT_EQ(UiHitTest::ScreenCenter(*child), Vec2(320.0f, 568.0f));
+
+    // A reference height scales the whole canvas to the target.
+    canvas->SetReferenceHeight(568.0f);
+    EXPECT_EQ(parent->GetComponent<RectTransform>()->ScreenRect(), (Rect{120, 368, 400, 400}));
+
+    GameObject* loose = engine.CreateObject("not under a canvas");
+    EXPECT_FALSE(loose->AddComponent<RectTransform>()->ScreenRect());
+}
+
+TEST_F(UiTest, HitTestFindsTheTopControlAndSkipsInactiveOnes) {
+    // A wide button; a panel image over its right half; a label image that takes no touches;
+    // an inactive button; a button whose icon child covers it.
+    Button* wide =
+        AddButton("WIDE", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100}});
+    GameObject* panel =
+        Element("panel", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {100, 300}});
+    panel->AddComponent<Image>();
+    GameObject* label =
+        Element("label", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {200, 50}});
+    label->AddComponent<Image>()->SetRaycastTarget(false);
+    Button* hidden = AddButton("HIDDEN", nullptr,
+                               {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -300}, {200, 50}});
+    hidden->Object().SetActive(false);
+    Button* iconButton = AddButton(
+        "ICON", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 400}, {100, 100}});
+    Element("icon", &iconButton->Object(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})
+        ->AddComponent<Image>();
+
+    struct Case {
+        const char* what;
+        Vec2 point;
+        bool overControl;
+        Button* button;
+    };
+    const Case cases[] = {
+        {"on the wide button", {200, 568}, true, wide},
+        {"on the panel over the button", {470, 568}, true, nullptr},
+        {"on the panel beyond the button", {470, 450}, true, nullptr},
+        {"on a label that takes no touches", {320, 268}, false, nullptr},
+        {"on an inactive button", {320, 868}, false, nullptr},
+        {"on a button's icon", {320, 168}, true, iconButton},
+        {"on nothing", {20, 20}, false, nullptr},
+        {"off the screen (Space)", Input::SPACE_TAP_POSITION, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UiHitTest::IsTouchOverControl(engine, c.point), c.overControl) << c.what;
+        EXPECT_EQ(UiHitTest::ButtonAt(engine, c.point), c.button) << c.what;
+    }
+
+    hidden->Object().SetActive(true);
+    EXPECT_EQ(UiHitTest::ButtonAt(engine, {320, 868}), hidden);
+    hidden->SetEnabled(false);
+    hidden->Object().GetComponent<Image>()->SetEnabled(false);
+    EXPECT_FALSE(UiHitTest::IsTouchOverControl(engine, {320, 868})) << "disabled button and image";
+    canvas->SetEnabled(false);
+    EXPECT_FALSE(UiHitTest::IsTouchOverControl(engine, {200, 568})) << "a disabled canvas";
+}
+
+TEST_F(UiTest, MaskClipsTouchesToItsRect) {
+    GameObject* list =
+        Element("list", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200}});
+    list->AddComponent<RectMask2D>();
+    // An entry half inside the list (y 468..668 is the list; the entry spans 418..518).
+    Button* entry =
+        AddButton("ENTRY", list, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {200, 100}});
+    EXPECT_EQ(UiHitTest::ButtonAt(engine, {320, 490}), entry);
+    EXPECT_EQ(UiHitTest::ButtonAt(engine, {320, 440}), nullptr);
+    list->GetComponent<RectMask2D>()->SetEnabled(false);
+    EXPECT_EQ(UiHitTest::ButtonAt(engine, {320, 440}), entry);
+}
+
+TEST_F(UiTest, TouchBeginningOverAButtonPressesItOnce) {
+    AddButton("START", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}});
+    Button* renamed = AddButton("object name", nullptr,
+                                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {200, 100}});
+    renamed->SetControlName("TIP");
+
+    Tap({320, 568});
+    EXPECT_EQ(pressed, std::vector<std::string>{"START"});
+    input.BeginFrame();  // the tap's Ended frame presses nothing
+    UiEventSystem::Process(engine, input);
+    EXPECT_EQ(pressed.size(), 1u);
+
+    // The harness's "press NAME": the centre of the named control, through the real hit test.
+    Button* tip = UiHitTest::FindButtonByName(engine, "TIP");
+    ASSERT_EQ(tip, renamed);
+    Tap(*UiHitTest::ScreenCenter(tip->Object()));
+    EXPECT_EQ(pressed.back(), "TIP");
+    EXPECT_EQ(UiHitTest::FindButtonByName(engine, "object name"), nullptr);
+    EXPECT_EQ(UiHitTest::FindButtonByName(engine, "NOPE"), nullptr);
+
+    // A handler that hides its own button: the next tap there presses nothing.
+    renamed->SetOnClick([&](const std::string&) { renamed->Object().SetActive(false); });
+    Tap({320, 268});
+    Tap({320, 268});
+    EXPECT_EQ(pressed.back(), "TIP");
+    EXPECT_EQ(UiHitTest::FindButtonByName(engine, "TIP"), nullptr);
+
+    renamed->Object().SetActive(true);
+    renamed->SetInteractable(false);
+    pressed.clear();
+    Tap({320, 268});
+    EXPECT_TRUE(pressed.empty()) << "a non-interactable button takes the touch but does not press";
+}
+
+TEST_F(UiTest, HostOverlayTakesTheTouchAndAnswersItsButton) {
+    AddButton("START", nullptr,
+              {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});  // under the whole screen
+    std::vector<int> answers;
+    HostOverlays::Show({0, "dialog", "", "Network error", {"OK", "Cancel"}},
+                       [&](int i) { answers.push_back(i); });
+    const OverlayLayout layout = OverlayLayout::For(640, 1136, HostOverlays::Snapshot().back());
+    ASSERT_EQ(layout.buttons.size(), 2u);
+
+    Tap({5, 5});  // outside the box: taken from the game, answers nothing
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_TRUE(HostOverlays::Any());
+
+    Tap(layout.buttons[1].Center());
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_FALSE(HostOverlays::Any());
+    EXPECT_TRUE(pressed.empty()) << "the touch that answered the dialog is not the game's";
+    EXPECT_EQ(input.TouchCount(), 0);
+
+    Tap({320, 568});
+    EXPECT_EQ(pressed, std::vector<std::string>{"START"});
+}
+
+TEST_F(UiTest, OverlayIsDrawnOverTheGameWithItsButtons) {
+    auto display = Display::Create(true, 640, 1136, "test");
+    ASSERT_NE(display, nullptr);
+    GameObject* full = Element("white", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    full->AddComponent<Image>();  // a white screen
+    display->DrawFrame(engine);
+    EXPECT_EQ(display->ReadPixel(5, 5).r, 1.0f);
+
+    HostOverlays::Show({0, "dialog", "Title", "Leave the game?", {"Yes", "No"}}, [](int) {});
+    const OverlayLayout layout = OverlayLayout::For(640, 1136, HostOverlays::Snapshot().back());
+    display->DrawFrame(engine);
+    EXPECT_LT(display->ReadPixel(5, 5).r, 0.5f) << "dimmed backdrop";
+    const Rect& b = layout.buttons[0];
+    EXPECT_LT(display->ReadPixel(static_cast<int>(b.x + 3), static_cast<int>(b.y + 3)).r, 0.3f)
+        << "button face";
+    EXPECT_GT(
+        display->ReadPixel(static_cast<int>(layout.box.x + 3), static_cast<int>(layout.box.y + 3))
+            .r,
+        0.9f);
+}
+
+TEST_F(UiTest, DumpListsTheActiveTreeWithTextsAndColours) {
+    GameObject* panel = Element("Panel", nullptr, {});
+    panel->AddComponent<Image>()->SetColor({1.0f, 0.0f, 0.0f, 0.5f});
+    GameObject* score = Element("Score", panel, {});
+    score->AddComponent<Text>()->SetText("BEST 12");
+    GameObject* popup = Element("Popup", nullptr, {});
+    Element("Inside", popup, {});
+    popup->SetActive(false);
+    AddButton("START", nullptr, {});
+
+    const nlohmann::json dump = DumpUi(engine);
+    ASSERT_EQ(dump.size(), 1u);
+    const nlohmann::json& root = dump[0];
+    EXPECT_EQ(root["name"], "Canvas");
+    ASSERT_EQ(root["children"].size(), 3u);
+    EXPECT_EQ(root["children"][0]["color"], "ff000080");
+    EXPECT_EQ(root["children"][0]["children"][0]["text"], "BEST 12");
+    EXPECT_EQ(root["children"][0]["children"][0]["color"], "000000ff");
+    EXPECT_EQ(root["children"][1]["active"], false);
+    EXPECT_TRUE(root["children"][1]["children"].empty());
+    EXPECT_EQ(root["children"][2]["button"], "START");
+}
+
+}  // namespace
+}  // namespace fc
