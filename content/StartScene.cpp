@@ -23,8 +23,8 @@
 
 namespace {
 
-// In front of every other world sprite.
-constexpr int FADER_SORTING_ORDER = 32767;
+// In front of every other world sprite and of the interface.
+constexpr int FADER_SORTING_ORDER = fc::SpriteRenderer::IN_FRONT_OF_INTERFACE;
 // Far larger than any view: the play camera widens to a half-height of 9.8 at a game over and
 // screens up to 1136 design pixels wide are allowed, and the fader only follows climbs.
 constexpr fc::Vec3 FADER_SIZE{40.0f, 60.0f, 1.0f};

@@ -346,22 +346,27 @@ struct Display::Impl {
         }
     }
 
-    void DrawWorld(const Engine& engine) {
+    // The world in two passes: what lies behind the interface, then (front = true) the sprites
+    // ordered at or above SpriteRenderer::IN_FRONT_OF_INTERFACE, such as the scene fader.
+    void DrawWorld(const Engine& engine, bool front) {
         Camera* camera = Camera::MainOf(engine);
-        const Color bg = camera ? camera->BackgroundColor() : Color{0.0f, 0.0f, 0.0f, 1.0f};
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
-        SDL_RenderClear(renderer);
+        if (!front) {
+            const Color bg = camera ? camera->BackgroundColor() : Color{0.0f, 0.0f, 0.0f, 1.0f};
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
+            SDL_RenderClear(renderer);
+        }
         if (!camera || camera->HalfHeight() <= 0.0f) return;
 
         items.clear();
         for (SpriteRenderer* sr : DrawRegistry<SpriteRenderer>::All()) {
             if (!sr->IsActiveAndEnabled() || &sr->GetEngine() != &engine) continue;
+            if ((sr->SortingOrder() >= SpriteRenderer::IN_FRONT_OF_INTERFACE) != front) continue;
             items.push_back(
                 {sr->SortingOrder(), sr->Object().Position().z, sr->DrawSequence(), sr, nullptr});
         }
         for (ParticleSystem* ps : DrawRegistry<ParticleSystem>::All()) {
-            if (ps->Particles().empty() || !ps->IsActiveAndEnabled() || &ps->GetEngine() != &engine)
+            if (front || ps->Particles().empty() || !ps->IsActiveAndEnabled() || &ps->GetEngine() != &engine)
                 continue;
             items.push_back({ps->Settings().sortingOrder, ps->Object().Position().z,
                              ps->DrawSequence(), nullptr, ps});
@@ -737,8 +742,9 @@ void Display::DrawFrame(Engine& engine) {
     Canvas::SetTargetSize(d.width, d.height);
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
     SDL_RenderSetClipRect(d.renderer, nullptr);
-    d.DrawWorld(engine);
+    d.DrawWorld(engine, false);
     d.DrawUi(engine);
+    d.DrawWorld(engine, true);
     d.DrawOverlays();
     if (d.frame % PRUNE_EVERY_FRAMES == 0) d.Prune();
 }

@@ -22,6 +22,10 @@ class Sprite;
 /// wrapping. A renderer needs a sprite or a material texture to draw anything.
 class SpriteRenderer final : public Behaviour {
 public:
+    /// Sprites ordered at or above this are drawn after the interface (before host overlays),
+    /// so a world sprite such as the scene fader can cover the screens too.
+    static constexpr int IN_FRONT_OF_INTERFACE = 30000;
+
     SpriteRenderer();
     ~SpriteRenderer() override;
 

@@ -18,6 +18,8 @@
 #include "platform/render/TextRasterizer.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -135,6 +137,18 @@ TEST_F(RenderTest, SortingOrderEnabledFlagsAndTheFader) {
     EXPECT_TRUE(Near(Draw(320, 568), {0.5f, 0.0f, 0.0f, 1.0f})) << "half faded red";
     fader->SetColor({0.0f, 0.0f, 0.0f, 0.0f});
     EXPECT_TRUE(Near(Draw(320, 568), RED));
+
+    // It covers the interface too, while a lower-ordered sprite stays behind it.
+    GameObject* canvasObj = engine.CreateObject("Canvas");
+    canvasObj->AddComponent<Canvas>();
+    GameObject* panel = engine.CreateObject("Panel", canvasObj);
+    panel->AddComponent<RectTransform>()->SetSizeDelta({200.0f, 200.0f});
+    panel->AddComponent<Image>()->SetColor(BLUE);
+    EXPECT_TRUE(Near(Draw(320, 568), BLUE)) << "the interface over the world";
+    fader->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(Near(Draw(320, 568), BLACK)) << "the fader over the interface";
+    fader->SetSortingOrder(SpriteRenderer::IN_FRONT_OF_INTERFACE - 1);
+    EXPECT_TRUE(Near(Draw(320, 568), BLUE));
 }
 
 TEST_F(RenderTest, SharedMaterialOffsetScrollsTheTextureWithWrapping) {
