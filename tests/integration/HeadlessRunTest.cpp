@@ -1,0 +1,101 @@
+// The executable itself, run headless as a player's first start would be.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/storage/KeyValueStore.h"
+#include "tests/app/TempDataDir.h"
+
+namespace {
+
+std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
+    std::string out;
+    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    if (exitCode) *exitCode = WEXITSTATUS(status);
+    return out;
+}
+
+std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+// Events of one kind, as "value" or "name" texts in order.
+std::vector<std::string> Values(const std::vector<nlohmann::json>& events, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e["event"] == kind) out.push_back(e.contains("value") ? e["value"].get<std::string>() : e["name"].get<std::string>());
+    return out;
+}
+
+TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries) {
+    TempDataDir dir;
+    const std::string trace = dir.Path() + "/trace.jsonl";
+    int code = -1;
+    const std::string status = RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 600 --data-dir " + dir.Path() +
+                                   " --trace " + trace + " --status", &code);
+    ASSERT_EQ(code, 0);
+    const auto s = nlohmann::json::parse(status);
+    EXPECT_EQ(s["frames"], 600);
+    EXPECT_EQ(s["gameState"], "PLAY");
+    EXPECT_EQ(s["playState"], "HOME");
+    EXPECT_EQ(s["exit"], "frames");
+
+    const auto events = ReadTrace(trace);
+    EXPECT_EQ(Values(events, "scene"), (std::vector<std::string>{"Start", "LogoScene", "PlayScene"}));
+    EXPECT_EQ(Values(events, "gameState"), (std::vector<std::string>{"INIT", "LOGO", "PLAY"}));
+    EXPECT_EQ(Values(events, "playState"), std::vector<std::string>{"HOME"});
+    // The opening tune, then the main one looped one opening length later.
+    std::vector<nlohmann::json> bgm;
+    for (const auto& e : events)
+        if (e["event"] == "bgm") bgm.push_back(e);
+    ASSERT_EQ(bgm.size(), 2u);
+    EXPECT_EQ(bgm[0]["name"], "OPENING");
+    EXPECT_EQ(bgm[0]["loop"], false);
+    EXPECT_EQ(bgm[1]["name"], "MAIN");
+    EXPECT_EQ(bgm[1]["loop"], true);
+    const double gap = (bgm[1]["frame"].get<double>() - bgm[0]["frame"].get<double>()) / 60.0;
+    EXPECT_GT(gap, 3.0);
+    EXPECT_LT(gap, 8.0);
+
+    EncryptPlayerPrefs::ResetStore();
+    auto store = fc::KeyValueStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->All().size(), 2u);
+
+    const std::string prefs = (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs").string();
+    EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "0\n");
+}
+
+TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
+    TempDataDir a, b;
+    for (const auto* d : {&a, &b})
+        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --autoplay --frames 1500 --seed 7 --data-dir " + d->Path() +
+            " --trace " + d->Path() + "/t.jsonl");
+    std::ifstream ta(a.Path() + "/t.jsonl"), tb(b.Path() + "/t.jsonl");
+    const std::string sa((std::istreambuf_iterator<char>(ta)), {}), sb((std::istreambuf_iterator<char>(tb)), {});
+    EXPECT_FALSE(sa.empty());
+    EXPECT_EQ(sa, sb);
+}
+
+TEST(HeadlessRunTest, BadOptionsAndABadInputFileAreRefusedClearly) {
+    int code = 0;
+    for (const char* args : {"--frames x", "--screen 0x100", "--screenshot 10", "--no-such-option",
+                             "--input /nonexistent/file"}) {
+        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless " + args, &code);
+        EXPECT_EQ(code, 2) << args;
+    }
+}
+
+}  // namespace
