@@ -5,6 +5,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/GameManager.h"
@@ -286,7 +287,11 @@ int RunApp(const Options& options) {
                 resolutionRequests = fc::Screen::ResolutionRequests();
                 display->SetRenderResolution(fc::Screen::RenderWidth(), fc::Screen::RenderHeight());
             }
-            display->DrawFrame(engine);
+            // Headless, nobody sees a frame that is not saved: draw only those, which keeps
+            // long bot and test runs fast. Drawing changes nothing in the game.
+            const bool shotDue = std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                                             [frame](const auto& shot) { return shot.first == frame; });
+            if (!options.headless || shotDue) display->DrawFrame(engine);
             for (const auto& [shotFrame, path] : options.screenshots)
                 if (shotFrame == frame && !display->SaveScreenshot(path))
                     std::fprintf(stderr, "frostclimb: cannot write screenshot %s\n", path.c_str());

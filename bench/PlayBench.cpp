@@ -1,0 +1,65 @@
+// One headless frame of the real play scene while the autoplay bot plays.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "content/SceneBuilders.h"
+#include "gameplay/PlayScene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Files.h"
+#include "platform/ui/UiEventSystem.h"
+#include "tools/bot/AutoplayBot.h"
+
+namespace {
+
+struct BotPlay {
+    std::unique_ptr<fc::Engine> engine;
+    AutoplayBot bot;
+
+    BotPlay() {
+        fc::Random::Seed(1);
+        fc::Input::Get().Reset();
+        engine = std::make_unique<fc::Engine>();
+        engine->RegisterScene("PlayScene", BuildPlayScene);
+        engine->LoadSceneNow("PlayScene");
+    }
+    // A host frame: input, the bot's finger, the interface step, the engine step.
+    void Frame() {
+        fc::Input::Get().BeginFrame();
+        bot.Update(*engine);
+        fc::UiEventSystem::Process(*engine, fc::Input::Get());
+        engine->Step(fc::Time::FIXED_FRAME);
+    }
+    bool Over() const {
+        const PlayScene* s = engine->FindObjectOfType<PlayScene>();
+        return !s || s->PlayState() == CustomEnum::PlayState::GAMEOVER;
+    }
+};
+
+// The bot's planning (once per landing) is part of the frame it happens in.
+void BM_PlayFrame(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "frostclimb-bench-play";
+    std::filesystem::create_directories(dir);
+    fc::SetDataDir(dir.string());
+    fc::Screen::SetDeviceSize(640, 1136);
+    auto play = std::make_unique<BotPlay>();
+    for (int i = 0; i < 600; ++i) play->Frame();  // into the play, a few lines up
+    for (auto _ : state) {
+        play->Frame();
+        if (play->Over()) {
+            state.PauseTiming();
+            play = std::make_unique<BotPlay>();
+            for (int i = 0; i < 600; ++i) play->Frame();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["score"] =
+        static_cast<double>(play->engine->FindObjectOfType<PlayScene>()->GetScore().GetValue());
+}
+BENCHMARK(BM_PlayFrame);
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "tools/bot/AutoplayBot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "content/SceneBuilders.h"
+#include "gameplay/PlayScene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiEventSystem.h"
+#include "tests/app/TempDataDir.h"
+
+namespace {
+
+using CustomEnum::PlayState;
+
+struct BotRun {
+    int score = 0;
+    long frames = 0;
+    int taps = 0;
+    bool gameOver = false;
+    std::vector<std::string> playStates;
+};
+
+// A play of the real scene with the bot's finger only, as the host runs it.
+BotRun RunBot(uint64_t seed, long maxFrames) {
+    TempDataDir dataDir;
+    fc::Screen::SetDeviceSize(640, 1136);
+    fc::Random::Seed(seed);
+    fc::Input::Get().Reset();
+    BotRun run;
+    fc::Trace::SetListener([&run](const nlohmann::json& e) {
+        if (e["event"] == "playState") run.playStates.push_back(e["value"]);
+    });
+    {
+        fc::Engine engine;
+        engine.RegisterScene("PlayScene", BuildPlayScene);
+        engine.LoadSceneNow("PlayScene");
+        AutoplayBot bot;
+        for (; run.frames < maxFrames; ++run.frames) {
+            fc::Input::Get().BeginFrame();
+            bot.Update(engine);
+            fc::UiEventSystem::Process(engine, fc::Input::Get());
+            engine.Step(fc::Time::FIXED_FRAME);
+            PlayScene* scene = engine.FindObjectOfType<PlayScene>();
+            run.score = scene->GetScore().GetValue();
+            if (scene->PlayState() == PlayState::GAMEOVER) {
+                run.gameOver = true;
+                break;
+            }
+        }
+        run.taps = bot.TapCount();
+    }
+    fc::Trace::SetListener(nullptr);
+    fc::Input::Get().Reset();
+    return run;
+}
+
+TEST(AutoplayBot, StartsThePlayAndClimbsByTappingAlone) {
+    const BotRun run = RunBot(1, 3000);
+    EXPECT_FALSE(run.gameOver) << "score " << run.score;
+    EXPECT_EQ(run.playStates, (std::vector<std::string>{"HOME", "READY", "PLAY"}));
+    EXPECT_GE(run.score, 30);
+    EXPECT_GE(run.taps, run.score);  // one jump per line at least
+}
+
+TEST(AutoplayBot, SimulatedJumpPassesOnlyUnderTheIce) {
+    // The floor and one line with its stretch at blocks 3 to 5, measured as in the play scene.
+    AutoplayBot::World w;
+    w.gravity = -30.0f;
+    w.halfWidth = 0.2f;
+    w.bottom = -0.37f;
+    w.top = 0.13f;
+    w.screenWidth = w.spacing = 6.3999996f;
+    w.lines.push_back({2.74f, false, 1});
+    w.boxes.push_back({-6.8f, 13.2f, -0.27f, 0.73f, AutoplayBot::Box::Kind::Solid, -1});
+    w.boxes.push_back({0.0f, 1.53f, 2.23f, 2.74f, AutoplayBot::Box::Kind::Solid, 0});
+    w.boxes.push_back({3.06f, 6.63f, 2.23f, 2.74f, AutoplayBot::Box::Kind::Solid, 0});
+    w.boxes.push_back({0.0f, 6.63f, 3.74f, 3.94f, AutoplayBot::Box::Kind::CameraArea, 0});
+    const AutoplayBot::Body start{0.5f, 0.73f + 0.015f + 0.37f, 0.0f};
+    const float step = 3.5f / 60.0f;
+    std::vector<int> climbs;
+    for (int wait = 0; wait < 60; ++wait)
+        if (AutoplayBot::Simulate(w, start, wait).success) climbs.push_back(wait);
+    ASSERT_FALSE(climbs.empty());
+    // The taps that climb put the body 0 to 0.85 right of the stretch's left edge (1.53).
+    const float first = start.x + step * static_cast<float>(climbs.front() + 1);
+    const float last = start.x + step * static_cast<float>(climbs.back() + 1);
+    EXPECT_NEAR(first - 1.53f, 0.0f, 0.1f);
+    EXPECT_NEAR(last - 1.53f, 0.85f, 0.1f);
+    EXPECT_EQ(climbs.back() - climbs.front() + 1, static_cast<int>(climbs.size()));
+    const AutoplayBot::Outcome out = AutoplayBot::Simulate(w, start, climbs[climbs.size() / 2]);
+    EXPECT_EQ(out.landedLine, 0);
+    EXPECT_NEAR(out.landing.y, 2.74f + 0.015f + 0.37f, 1e-4f);
+}
+
+// The measurement of the report: scores over seeds 1 to 20 (run with
+// --gtest_also_run_disabled_tests; minutes, not a check).
+TEST(AutoplayBot, DISABLED_ScoreDistributionOverTwentySeeds) {
+    std::vector<int> scores;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        const BotRun run = RunBot(seed, 36000);
+        std::printf("seed %2d: score %4d after %5ld frames%s\n", static_cast<int>(seed), run.score,
+                    run.frames, run.gameOver ? " (game over)" : "");
+        scores.push_back(run.score);
+    }
+    std::sort(scores.begin(), scores.end());
+    std::printf("min %d, median %d, max %d\n", scores.front(), (scores[9] + scores[10]) / 2,
+                scores.back());
+    EXPECT_GE((scores[9] + scores[10]) / 2, 40);
+}
+
+}  // namespace

@@ -1,0 +1,487 @@
+#include "tools/bot/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gameplay/Block.h"
+#include "gameplay/BlockLine.h"
+#include "gameplay/BlockLineMaker.h"
+#include "gameplay/Config.h"
+#include "gameplay/PlayScene.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerSpine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiHitTest.h"
+
+using Box = AutoplayBot::Box;
+using Kind = AutoplayBot::Box::Kind;
+
+namespace {
+
+// Box2D's contact skin: shapes touch once they are this close.
+constexpr float SKIN = 0.02f;
+// Where a resting body's soles sit above the surface.
+constexpr float REST_GAP = 0.015f;
+// A landing needs this much of the body over solid ground, or the contact may come in sideways.
+constexpr float MIN_SUPPORT = 0.08f;
+// How far the planner looks ahead: a screen and a half of walking.
+constexpr int PLAN_FRAMES = 170;
+// A flight that has not landed after this long has gone wrong.
+constexpr int FLIGHT_FRAMES = 90;
+// Falling this far below the start means the walk or the jump is lost.
+constexpr float LOST_DROP = 1.2f;
+// A landing on a line at least this much above the start is a climb.
+constexpr float CLIMB_RISE = 1.0f;
+// Taps closer together than this are one touch to the game.
+constexpr int64_t MIN_TAP_GAP = 3;
+
+bool OverlapsX(float x, float hw, const Box& b, float margin) {
+    return x + hw > b.x0 - margin && x - hw < b.x1 + margin;
+}
+
+struct Flight {
+    AutoplayBot::Body body;
+    std::vector<Box> boxes;
+    std::vector<int> crushed;
+    bool tapped = false;
+    bool failed = false;
+    bool landedClimb = false;
+    int landedLine = -1;
+    float startFeet = 0.0f;
+};
+
+// One frame as the engine runs it: the physics step (gravity, then the move against the solid
+// boxes), trigger crushes, then the walk and the tap of the frame's update.
+void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineInfo>& lines,
+               Flight& f, bool tapNow) {
+    AutoplayBot::Body& b = f.body;
+    const float h = w.step;
+    b.vy += w.gravity * h;
+    const float dy = b.vy * h;
+    float ny = b.y + dy;
+    const float feet = b.y + w.bottom;
+    const float head = b.y + w.top;
+    bool landed = false;
+    int landedLine = -1;
+    float landSupport = 0.0f;
+    if (dy < 0.0f) {
+        float bestTop = -1e9f;
+        for (const Box& box : f.boxes) {
+            if (box.kind != Kind::Solid) continue;
+            if (!OverlapsX(b.x, w.halfWidth, box, 0.0f)) continue;
+            if (feet < box.y1 - 0.05f || ny + w.bottom >= box.y1 + REST_GAP) continue;
+            if (box.y1 > bestTop) {
+                bestTop = box.y1;
+                landedLine = box.line;
+                landSupport =
+                    std::min(b.x + w.halfWidth, box.x1) - std::max(b.x - w.halfWidth, box.x0);
+            }
+        }
+        if (bestTop > -1e8f) {
+            ny = bestTop + REST_GAP - w.bottom;
+            b.vy = 0.0f;
+            landed = true;
+        }
+    } else if (dy > 0.0f) {
+        const Box* hit = nullptr;
+        for (const Box& box : f.boxes) {
+            if (box.kind != Kind::Solid && box.kind != Kind::CameraArea) continue;
+            if (!OverlapsX(b.x, w.halfWidth, box, SKIN)) continue;
+            if (head > box.y0 + 0.05f || ny + w.top <= box.y0 - SKIN) continue;
+            if (!hit || box.y0 < hit->y0) hit = &box;
+        }
+        if (hit) {
+            if (hit->kind == Kind::CameraArea) {
+                ny = hit->y0 - SKIN - w.top;
+                b.vy = 0.0f;
+                const int line = hit->line;
+                // The bump switches the area off and turns an all-ice line solid where it is
+                // still whole.
+                for (Box& box : f.boxes) {
+                    if (box.line != line) continue;
+                    if (box.kind == Kind::CameraArea)
+                        box.kind = Kind::Gone;
+                    else if (box.kind == Kind::Ice && line >= 0 &&
+                             lines[static_cast<size_t>(line)].iceMode)
+                        box.kind = Kind::Solid;
+                }
+            } else if (f.tapped) {
+                f.failed = true;  // the underside of a solid part
+                return;
+            } else {
+                ny = b.y;
+                b.vy = 0.0f;
+            }
+        }
+    }
+    b.y = ny;
+
+    // Ice the body overlaps is crushed and lets it through.
+    for (size_t i = 0; i < f.boxes.size(); ++i) {
+        Box& box = f.boxes[i];
+        if (box.kind != Kind::Ice) continue;
+        if (OverlapsX(b.x, w.halfWidth, box, SKIN) && b.y + w.top > box.y0 - SKIN &&
+            b.y + w.bottom < box.y1 + SKIN) {
+            box.kind = Kind::Gone;
+            f.crushed.push_back(static_cast<int>(i));
+        }
+    }
+
+    if (landed && f.tapped) {
+        // The floor (line -1) is never a climb.
+        const bool climbed = landedLine >= 0 && (ny + w.bottom) > f.startFeet + CLIMB_RISE;
+        if (climbed && landSupport >= MIN_SUPPORT) {
+            f.landedClimb = true;
+            f.landedLine = landedLine;
+        } else {
+            f.failed = true;  // back down on the own line or below it, or on a corner
+        }
+        return;
+    }
+
+    // The update: walk on, wrap to the other body, tap.
+    b.x += Config::PLAYER_BASIC_SPEED * h;
+    // The other body takes over as soon as it walks into the view.
+    if (b.x - w.spacing > 0.0f) b.x -= w.spacing;
+    for (const Box& box : f.boxes) {
+        if (box.kind != Kind::Solid) continue;
+        const float penX =
+            std::min(b.x + w.halfWidth, box.x1) - std::max(b.x - w.halfWidth, box.x0);
+        const float penY = std::min(b.y + w.top, box.y1) - std::max(b.y + w.bottom, box.y0);
+        if (penX > 0.0f && penY > 0.03f) {
+            f.failed = true;  // walked into a side
+            return;
+        }
+    }
+    if (tapNow && !f.tapped) {
+        f.tapped = true;
+        b.vy = Config::PLAYER_JUMP_ACCEL;
+    }
+    if (b.y + w.bottom < f.startFeet - LOST_DROP) f.failed = true;
+}
+
+// The flight from `start` with a tap in its first frame, until it lands on a higher line or
+// fails.
+AutoplayBot::Outcome Fly(const AutoplayBot::World& w, const std::vector<Box>& boxes,
+                         AutoplayBot::Body start, float startFeet, int maxFrames) {
+    Flight f;
+    f.body = start;
+    f.boxes = boxes;
+    f.startFeet = startFeet;
+    AutoplayBot::Outcome out;
+    for (int i = 0; i < maxFrames; ++i) {
+        StepFrame(w, w.lines, f, i == 0);
+        if (f.failed) return out;
+        if (f.landedClimb) {
+            out.success = true;
+            out.frames = i + 1;
+            out.landing = f.body;
+            out.landedLine = f.landedLine;
+            out.crushed = f.crushed;
+            out.boxesAfter = std::move(f.boxes);
+            return out;
+        }
+    }
+    return out;
+}
+
+// The walk without tapping: the state before each frame, until the walk is lost.
+std::vector<AutoplayBot::Body> Walk(const AutoplayBot::World& w, AutoplayBot::Body start,
+                                    float startFeet, int frames) {
+    std::vector<AutoplayBot::Body> states;
+    Flight f;
+    f.body = start;
+    f.boxes = w.boxes;
+    f.startFeet = startFeet;
+    for (int i = 0; i < frames; ++i) {
+        states.push_back(f.body);
+        StepFrame(w, w.lines, f, false);
+        if (f.failed) break;
+    }
+    return states;
+}
+
+// Margins (in frames) of each successful tap frame: its distance to the nearest failing one.
+std::vector<int> Margins(const std::vector<bool>& ok) {
+    std::vector<int> m(ok.size(), 0);
+    int run = 0;
+    for (size_t i = 0; i < ok.size(); ++i) m[i] = ok[i] ? ++run : (run = 0);
+    run = 0;
+    for (size_t i = ok.size(); i-- > 0;) {
+        run = ok[i] ? run + 1 : 0;
+        m[i] = std::min(m[i], run);
+    }
+    return m;
+}
+
+// The best margin (in frames) of any tap window from `body`, at most `cap`: a run of L
+// climbing frames gives ceil(L / 2). Stops looking once `cap` is certain.
+int BestMargin(const AutoplayBot::World& w, const AutoplayBot::Body& body, int cap) {
+    const float feet = body.y + w.bottom;
+    const std::vector<AutoplayBot::Body> walk = Walk(w, body, feet, PLAN_FRAMES);
+    int best = 0, run = 0;
+    for (const AutoplayBot::Body& state : walk) {
+        run = Fly(w, w.boxes, state, feet, FLIGHT_FRAMES).success ? run + 1 : 0;
+        best = std::max(best, (run + 1) / 2);
+        if (best >= cap) return cap;
+    }
+    return best;
+}
+
+}  // namespace
+
+AutoplayBot::Outcome AutoplayBot::Simulate(const World& world, Body body, int waitFrames,
+                                           int maxFrames) {
+    const float feet = body.y + world.bottom;
+    const std::vector<Body> walk = Walk(world, body, feet, waitFrames + 1);
+    if (static_cast<int>(walk.size()) <= waitFrames) return {};
+    return Fly(world, world.boxes, walk[static_cast<size_t>(waitFrames)], feet, maxFrames);
+}
+
+std::optional<int> AutoplayBot::Plan(const World& world, const Body& body) {
+    const float feet = body.y + world.bottom;
+    const std::vector<Body> walk = Walk(world, body, feet, PLAN_FRAMES);
+    std::vector<Outcome> outcomes(walk.size());
+    std::vector<bool> ok(walk.size(), false);
+    for (size_t t = 0; t < walk.size(); ++t) {
+        outcomes[t] = Fly(world, world.boxes, walk[t], feet, FLIGHT_FRAMES);
+        ok[t] = outcomes[t].success;
+    }
+    const std::vector<int> margin = Margins(ok);
+    // Candidates best first by their own margin (earlier taps first among equals); a
+    // candidate scores the smaller of its margin and the next line's best one, so the look one
+    // line further can stop as soon as no later candidate could score higher.
+    std::vector<int> order;
+    for (size_t t = 0; t < walk.size(); ++t)
+        if (ok[t]) order.push_back(static_cast<int>(t));
+    std::stable_sort(order.begin(), order.end(), [&margin](int a, int b) {
+        return margin[static_cast<size_t>(a)] > margin[static_cast<size_t>(b)];
+    });
+    std::optional<int> best;
+    int bestScore = -1000000;
+    for (int t : order) {
+        const auto i = static_cast<size_t>(t);
+        if (margin[i] * 1000 - t <= bestScore) break;
+        // A landing from which the next line cannot be reached is a trap, however safe the tap.
+        World next = world;
+        next.boxes = outcomes[i].boxesAfter;
+        const int nextMargin = BestMargin(next, outcomes[i].landing, margin[i]);
+        const int score = nextMargin > 0 ? std::min(margin[i], nextMargin) * 1000 - t
+                                         : -100000 + margin[i] * 1000 - t;
+        if (score > bestScore) {
+            bestScore = score;
+            best = t;
+        }
+    }
+    return best;
+}
+
+std::optional<AutoplayBot::World> AutoplayBot::Observe(fc::Engine& engine, PlayScene& scene,
+                                                       Body& body) {
+    Player* player = scene.m_player;
+    if (!player || !scene.m_blockLineMaker) return std::nullopt;
+    PlayerSpine* view = player->ScreenSpine();
+    if (!view || !view->Body() || !view->Box()) return std::nullopt;
+    const PlayerSpine* other = nullptr;
+    for (PlayerSpine* s : player->Spines())
+        if (s && s != view) other = s;
+
+    World w;
+    w.gravity = engine.Physics().Gravity().y;
+    const fc::Vec2 size = view->Box()->Size();
+    const fc::Vec2 offset = view->Box()->Offset();
+    w.halfWidth = size.x * 0.5f;
+    w.bottom = offset.y - size.y * 0.5f;
+    w.top = offset.y + size.y * 0.5f;
+    w.screenWidth = view->RectX() > 0.0f ? view->RectX() : Config::SCREEN_RECT_X;
+    w.spacing = w.screenWidth;
+    if (other) {
+        const float d = view->Object().LocalPosition().x - other->Object().LocalPosition().x;
+        if (d > 0.0f) w.spacing = d;
+    }
+    const float playerX = player->Object().Position().x;
+    body.x = view->Object().LocalPosition().x;
+    body.y = view->Object().Position().y;
+    body.vy = view->Body()->Velocity().y;
+    const float feet = body.y + w.bottom;
+
+    // The floor is in view as long as it matters.
+    for (size_t i = 0; i < engine.ActiveScene().RootCount(); ++i) {
+        fc::GameObject* root = engine.ActiveScene().Root(i);
+        if (!root->CompareTag("GROUND") || !root->ActiveInHierarchy()) continue;
+        if (auto* c = root->GetComponent<fc::BoxCollider>(); c && c->IsActiveAndEnabled()) {
+            const fc::Vec3 p = root->Position();
+            const fc::Vec2 o = c->Offset(), s = c->Size();
+            const float top = p.y + o.y + s.y * 0.5f;
+            if (top < feet - 2.6f || top > feet + 4.7f) continue;
+            w.boxes.push_back({p.x + o.x - s.x * 0.5f - playerX, p.x + o.x + s.x * 0.5f - playerX,
+                               top - s.y, top, Kind::Solid, -1});
+        }
+    }
+
+    for (BlockLine* line : scene.m_blockLineMaker->BlockLines()) {
+        if (!line || line->Blocks().empty()) continue;
+        const auto lineIdx = static_cast<int>(w.lines.size());
+        LineInfo info;
+        info.iceMode = line->IsSetIcePommetMode();
+        info.lineIndex = line->LineIndex();
+        bool any = false;
+        Box run;
+        bool inRun = false;
+        for (Block* block : line->Blocks()) {
+            fc::BoxCollider* c = block->Box();
+            if (!c) continue;
+            const fc::Vec3 p = block->Object().Position();
+            const fc::Vec2 o = c->Offset(), s = c->Size();
+            Box b{p.x + o.x - s.x * 0.5f - playerX,
+                  p.x + o.x + s.x * 0.5f - playerX,
+                  p.y + o.y - s.y * 0.5f,
+                  p.y + o.y + s.y * 0.5f,
+                  Kind::Solid,
+                  lineIdx};
+            info.top = b.y1;
+            any = true;
+            const bool live = c->IsActiveAndEnabled();
+            const bool solid = live && !c->IsTrigger();
+            if (solid && inRun && std::abs(b.x0 - run.x1) < 1e-3f) {
+                run.x1 = b.x1;  // neighbouring solid blocks act as one surface
+                continue;
+            }
+            if (inRun) w.boxes.push_back(run), inRun = false;
+            if (solid) {
+                run = b;
+                inRun = true;
+            } else if (live && info.iceMode) {
+                b.kind = Kind::Ice;
+                w.boxes.push_back(b);
+            }
+        }
+        if (inRun) w.boxes.push_back(run);
+        if (!any || info.top < feet - 2.6f || info.top > feet + 4.7f) {
+            // Out of reach: drop what was added for this line.
+            w.boxes.erase(std::remove_if(w.boxes.begin(), w.boxes.end(),
+                                         [lineIdx](const Box& b) { return b.line == lineIdx; }),
+                          w.boxes.end());
+            w.lines.push_back(info);
+            continue;
+        }
+        if (fc::BoxCollider* cam = line->CameraMoveBox(); cam && cam->IsActiveAndEnabled()) {
+            const fc::Vec3 p = cam->Object().Position();
+            const fc::Vec2 o = cam->Offset(), s = cam->Size();
+            w.boxes.push_back({p.x + o.x - s.x * 0.5f - playerX, p.x + o.x + s.x * 0.5f - playerX,
+                               p.y + o.y - s.y * 0.5f, p.y + o.y + s.y * 0.5f, Kind::CameraArea,
+                               lineIdx});
+        }
+        w.lines.push_back(info);
+    }
+    return w;
+}
+
+void AutoplayBot::Tap(fc::Engine& engine) {
+    fc::Input& input = fc::Input::Get();
+    // A finger on the lower middle of the play field, clear of the buttons.
+    const float w = static_cast<float>(fc::Canvas::TargetWidth());
+    const float h = static_cast<float>(fc::Canvas::TargetHeight());
+    fc::Vec2 at = fc::Input::SPACE_TAP_POSITION;
+    for (fc::Vec2 p : {fc::Vec2{w * 0.5f, h * 0.7f}, fc::Vec2{w * 0.5f, h * 0.5f},
+                       fc::Vec2{w * 0.25f, h * 0.85f}}) {
+        if (w > 0.0f && h > 0.0f && !fc::UiHitTest::IsTouchOverControl(engine, p)) {
+            at = p;
+            break;
+        }
+    }
+    input.InjectTap(at);
+    ++m_taps;
+    m_lastTap = m_frame;
+}
+
+void AutoplayBot::Update(fc::Engine& engine) {
+    ++m_frame;
+    PlayScene* scene = engine.FindObjectOfType<PlayScene>();
+    if (!scene) return;
+    switch (scene->PlayState()) {
+        case CustomEnum::PlayState::HOME:
+            UpdateHome(engine, *scene);
+            break;
+        case CustomEnum::PlayState::PLAY:
+            UpdatePlay(engine, *scene);
+            break;
+        default:
+            m_homeFrames = 0;
+            m_plannedTap.reset();
+            break;
+    }
+}
+
+void AutoplayBot::UpdateHome(fc::Engine& engine, PlayScene& scene) {
+    ++m_homeFrames;
+    if (m_homeFrames < HOME_WAIT_FRAMES) return;
+    if (m_frame - m_lastTap < 20) return;  // let a press take effect
+    fc::Button* start = fc::UiHitTest::FindButtonByName(engine, "START");
+    if (start) {
+        const std::optional<fc::Vec2> at = fc::UiHitTest::ScreenCenter(start->Object());
+        if (at && fc::UiHitTest::ButtonAt(engine, *at) == start) {
+            fc::Input::Get().InjectTap(*at);
+            ++m_taps;
+            m_lastTap = m_frame;
+            return;
+        }
+        // Something covers START (a popup): close it first, as a player would.
+        if (fc::Button* close = fc::UiHitTest::FindButtonByName(engine, "CLOSE")) {
+            if (const auto c = fc::UiHitTest::ScreenCenter(close->Object())) {
+                fc::Input::Get().InjectTap(*c);
+                ++m_taps;
+                m_lastTap = m_frame;
+                return;
+            }
+        }
+    }
+    // No home screen to press: start as its START button would.
+    if (m_homeFrames >= HOME_FALLBACK_FRAMES) scene.SetPlayState(CustomEnum::PlayState::READY);
+}
+
+void AutoplayBot::UpdatePlay(fc::Engine& engine, PlayScene& scene) {
+    m_homeFrames = 0;
+    Player* player = scene.m_player;
+    if (!player) return;
+    PlayerSpine* view = player->ScreenSpine();
+    if (m_plannedTap) {
+        if (m_frame >= *m_plannedTap) {
+            m_plannedTap.reset();
+            // Nobody in view (a hand-over held up): the plan no longer holds.
+            if (view && m_frame - m_lastTap >= MIN_TAP_GAP) Tap(engine);
+            m_standingFrames = 0;
+        }
+        return;
+    }
+    // Standing means resting on something for two frames: a flight's apex or the bump at a
+    // camera area stop the body for one frame only.
+    const bool resting = view && view->Body() && std::abs(view->Body()->Velocity().y) < 1e-3f;
+    m_standingFrames = resting ? m_standingFrames + 1 : 0;
+    if (m_standingFrames < 2) return;
+    if (m_planFailures > 0 && (m_frame % 8) != 0) return;  // no way found: look again now and then
+
+    Body body;
+    const std::optional<World> world = Observe(engine, scene, body);
+    if (!world || std::abs(world->spacing - world->screenWidth) > 0.1f) return;
+    const std::optional<int> wait = Plan(*world, body);
+    if (!wait) {
+        ++m_planFailures;
+        return;
+    }
+    m_planFailures = 0;
+    // A tap injected now is read in the coming step's update: `wait` frames from now.
+    if (*wait == 0) {
+        if (m_frame - m_lastTap >= MIN_TAP_GAP) Tap(engine);
+        m_standingFrames = 0;
+        return;
+    }
+    m_plannedTap = m_frame + *wait;
+}
