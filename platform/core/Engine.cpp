@@ -151,9 +151,9 @@ void Engine::DispatchContact(const ContactEvent& e) {
 
 void Engine::RunUpdates() {
     // Index loop: behaviours added during the loop are not started and so are skipped.
-    for (size_t i = 0; i < m_behaviours.size(); ++i) {
-        Behaviour* b = m_behaviours[i];
-        if (b && b->m_started && b->IsActiveAndEnabled()) b->OnUpdate();
+    for (size_t i = 0; i < m_updaters.size(); ++i) {
+        Behaviour* b = m_updaters[i];
+        if (b->m_started && b->IsActiveAndEnabled()) b->OnUpdate();
     }
 }
 
@@ -260,8 +260,9 @@ bool Engine::IsInvoking(const Behaviour* owner, const InvokeKey& key) const {
 
 // Activation --------------------------------------------------------------------------------
 
-void Engine::OnAttached(Behaviour* b, std::type_index type) {
+void Engine::OnAttached(Behaviour* b, std::type_index type, bool updates) {
     m_behaviours.push_back(b);
+    if (updates) m_updaters.push_back(b);
     m_byType[type].push_back(b);
     if (b->m_object->ActiveInHierarchy()) ActivateBehaviour(b);
 }
@@ -412,6 +413,7 @@ void Engine::DestroyNow(GameObject* o) {
     if (!ref) return;
     auto gone = [&](const Behaviour* b) { return dead.count(b) > 0; };
     m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone), m_behaviours.end());
+    m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), gone), m_updaters.end());
     for (auto& [type, list] : m_byType) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 
     auto& owner = o->m_parent ? o->m_parent->m_children : o->m_scene->m_roots;

@@ -102,7 +102,7 @@ private:
     Behaviour* FindByType(std::type_index type) const;
     GameObject* CreateObjectIn(Scene* scene, const std::string& name, GameObject* parent);
     void DispatchContact(const struct ContactEvent& e);
-    void OnAttached(Behaviour* b, std::type_index type);
+    void OnAttached(Behaviour* b, std::type_index type, bool updates);
     void ActivateTree(GameObject* o);
     void ActivateBehaviour(Behaviour* b);
     void DeactivateTree(GameObject* o);
@@ -132,6 +132,7 @@ private:
     std::function<void(const std::string&)> m_onSceneActivated;
 
     std::vector<Behaviour*> m_behaviours;  // creation order; owned by their objects
+    std::vector<Behaviour*> m_updaters;    // those that override OnUpdate, creation order
     std::unordered_map<std::type_index, std::vector<Behaviour*>> m_byType;
     std::vector<Ref<Behaviour>> m_pendingStart;
     std::vector<std::shared_ptr<TaskHandle::State>> m_tasks;

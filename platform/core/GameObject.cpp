@@ -142,11 +142,11 @@ void GameObject::SetAsLastSibling() {
 
 Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
 
-void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type) {
+void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type, bool updates) {
     Behaviour* raw = b.get();
     raw->m_object = this;
     m_components.push_back(std::move(b));
-    GetEngine().OnAttached(raw, type);
+    GetEngine().OnAttached(raw, type, updates);
 }
 
 }  // namespace fc

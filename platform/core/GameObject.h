@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -88,7 +89,7 @@ private:
     friend class Engine;
     friend class Scene;
     GameObject(std::string name, Scene* scene);
-    void AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type);
+    void AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type, bool updates);
     void SetSceneRecursive(Scene* scene);
     void Touch();
 
@@ -116,7 +117,9 @@ template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     auto b = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = b.get();
-    AttachComponent(std::move(b), std::type_index(typeid(T)));
+    // Only behaviours that override OnUpdate join the per-frame walk.
+    constexpr bool updates = !std::is_same_v<decltype(&T::OnUpdate), void (Behaviour::*)()>;
+    AttachComponent(std::move(b), std::type_index(typeid(T)), updates);
     return raw;
 }
 
