@@ -133,7 +133,11 @@ public:
             co_await NextFrame();
         }
     }
-    void Fire() { steps.push_back("invoked"); }
+    void Fire() {
+        steps.push_back("invoked");
+        ++s_fired;
+    }
+    static inline int s_fired = 0;
 };
 
 TEST_F(EngineTest, TaskRunsFirstStepAtOnceAndWaitsGameTime) {
@@ -195,11 +199,11 @@ TEST_F(EngineTest, DelayedCallIsDroppedByDestroyAndCancellable) {
     for (int i = 0; i < 10; ++i) engine.Step(FRAME);
     EXPECT_TRUE(t->steps.empty());
 
+    TaskProbe::s_fired = 0;
     t->Invoke(&TaskProbe::Fire, 0.05f);
     engine.Destroy(o);
-    engine.Step(FRAME);
-    for (int i = 0; i < 10; ++i) engine.Step(FRAME);  // would crash or fire if kept
-    SUCCEED();
+    for (int i = 0; i < 10; ++i) engine.Step(FRAME);
+    EXPECT_EQ(TaskProbe::s_fired, 0);
 }
 
 class Manager final : public Behaviour {
