@@ -29,31 +29,8 @@
 #include "platform/core/Trace.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "tests/app/SilentClip.h"
 #include "tests/app/TempDataDir.h"
-
-/// A silent mono 16-bit PCM WAV of `seconds` at 8 kHz.
-inline void WriteSilentWav(const std::string& path, float seconds) {
-    const uint32_t rate = 8000;
-    const uint32_t samples = static_cast<uint32_t>(seconds * rate);
-    const uint32_t dataBytes = samples * 2;
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4);
-    u32(36 + dataBytes);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(dataBytes);
-    const std::vector<char> zeros(dataBytes, 0);
-    f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-}
 
 class AppFrameFixture : public ::testing::Test {
 public:

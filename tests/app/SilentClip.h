@@ -8,10 +8,8 @@
 
 #include "platform/audio/AudioClip.h"
 
-/// Writes a mono 16-bit PCM WAV of silence, `seconds` long at 8 kHz, to `dir`/`name`.wav and
-/// loads it (named `name`).
-inline std::shared_ptr<fc::AudioClip> SilentClip(const std::string& dir, const std::string& name,
-                                                 float seconds) {
+/// Writes a silent mono 16-bit PCM WAV of `seconds` at 8 kHz to `path`.
+inline void WriteSilentWav(const std::string& path, float seconds) {
     const uint32_t rate = 8000;
     const auto samples = static_cast<uint32_t>(seconds * static_cast<float>(rate));
     std::string b;
@@ -34,7 +32,13 @@ inline std::shared_ptr<fc::AudioClip> SilentClip(const std::string& dir, const s
     b += "data";
     u32(samples * 2);
     b.append(samples * 2, '\0');
-    const std::string path = dir + "/" + name + ".wav";
     std::ofstream(path, std::ios::binary) << b;
+}
+
+/// A silent clip `seconds` long, written to `dir`/`name`.wav and loaded (named `name`).
+inline std::shared_ptr<fc::AudioClip> SilentClip(const std::string& dir, const std::string& name,
+                                                 float seconds) {
+    const std::string path = dir + "/" + name + ".wav";
+    WriteSilentWav(path, seconds);
     return fc::AudioClip::Load(path);
 }
