@@ -301,6 +301,8 @@ int RunApp(const Options& options) {
                 stopAt = frame + AFTER_GAMEOVER_FRAMES;
             if (engine.QuitRequested()) break;
         }
+        // Read before the quit hooks: the manager drops its saved data when the application quits.
+        const nlohmann::json status = StatusLine(engine, frame, exitReason);
         engine.SendApplicationQuits();
 
         if (!options.dumpUiFile.empty()) {
@@ -310,7 +312,7 @@ int RunApp(const Options& options) {
                 exitCode = 1;
             }
         }
-        if (options.status) std::printf("%s\n", StatusLine(engine, frame, exitReason).dump().c_str());
+        if (options.status) std::printf("%s\n", status.dump().c_str());
         fc::SdkPump::Shutdown();
         fc::HostOverlays::Clear();
     }

@@ -78,6 +78,21 @@ TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries)
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "0\n");
 }
 
+TEST(HeadlessRunTest, StatusReportsTheSavedBestScoreAndTheInspectorRepairsIt) {
+    TempDataDir dir;
+    const std::string prefs =
+        (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs").string();
+    int code = -1;
+    RunCommand(prefs + " --data-dir " + dir.Path() + " set BEST_SCORE 7", &code);
+    ASSERT_EQ(code, 0);
+    EncryptPlayerPrefs::ResetStore();
+    const auto s = nlohmann::json::parse(
+        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 120 --status --data-dir " + dir.Path()));
+    // The quit hooks drop the saved data; the status line is read before them.
+    EXPECT_EQ(s["best"], 7);
+    EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "7\n");
+}
+
 TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
     TempDataDir a, b;
     for (const auto* d : {&a, &b})
