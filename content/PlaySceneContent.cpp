@@ -36,8 +36,13 @@
 // The camera starts at (3.2, 5.68): the view spans 0 to 11.36 with the floor near its bottom;
 // the first climb asks for 6.165. From line 4 on, each climb recycles the lines two below the
 // new one; the one below stays in view at the bottom.
+// A wider screen (ScreenRectX above 6.4) widens the view to the right: the camera sits at half
+// its width, the backdrop and snowfall stretch to it, and the floor and ledges grow by the extra
+// width, as the bodies walk that much further apart (-ScreenRectX + 2 to ScreenRectX + 2). The
+// line's own blocks stay 0 to 6.63, so the right ledge shows in view under the ground picture.
 #include "content/SceneBuilders.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -45,6 +50,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "app/GameManager.h"
 #include "gameplay/BackgroundScroller.h"
 #include "gameplay/Block.h"
 #include "gameplay/BlockLine.h"
@@ -82,14 +88,15 @@ constexpr float PLAY_GRAVITY = 30.0f;
 constexpr float GENERATOR_Y = 0.475f;
 constexpr float FLOOR_TOP = 0.73f;
 constexpr float FLOOR_THICKNESS = 1.0f;
-// Wide enough for both bodies wherever they walk (-4.4 to 8.4 plus their width).
+// Wide enough for both bodies wherever they walk (-4.4 to 8.4 plus their width; at start the
+// second one stands at -6.4) on the design screen.
 constexpr float FLOOR_WIDTH = 20.0f;
 constexpr float BODY_WIDTH = 0.40f;
 constexpr float BODY_HEIGHT = 0.50f;
 constexpr float BODY_OFFSET_Y = -0.12f;
 constexpr float BLOCK_HALF_HEIGHT = 0.255f;
 constexpr float LINE_WIDTH = Config::BLOCK_SIZE * Config::BLOCK_COUNT;
-// The bodies walk between -4.4 and 8.4 (plus half their width).
+// The bodies walk between -4.4 and 8.4 (plus half their width) on the design screen.
 constexpr float LEDGE_LEFT = -5.0f;
 constexpr float LEDGE_RIGHT = 9.0f;
 constexpr float CAMERA_AREA_BOTTOM = BLOCK_HALF_HEIGHT + 1.0f;
@@ -97,7 +104,7 @@ constexpr float CAMERA_AREA_THICKNESS = 0.2f;
 constexpr float SCORE_AREA_BOTTOM = BLOCK_HALF_HEIGHT + 0.02f;
 constexpr float ITEM_Y = 0.35f;
 constexpr float ITEM_SIZE = 0.4f;
-constexpr fc::Vec3 CAMERA_START{Config::SCREEN_HARF_RECT_X, Config::SCREEN_HARF_RECT_Y, -10.0f};
+constexpr float CAMERA_Z = -10.0f;
 
 // Drawing order of the world, back to front.
 enum SortingOrder : int {
@@ -111,6 +118,15 @@ enum SortingOrder : int {
     ORDER_PLAYER = 50,
     ORDER_CLAW = 60,
 };
+
+// Width of the view in world units: the screen's width, never below the design width (the
+// design screen gives 6.3999996, which would shift everything by a rounding step).
+float ViewWidth() {
+    return std::max(GameManager::Instance()->ScreenRectX(), Config::SCREEN_RECT_X);
+}
+
+// How much wider than the design screen the view is.
+float ExtraWidth() { return ViewWidth() - Config::SCREEN_RECT_X; }
 
 std::string PicturePath(const std::string& name) {
     return std::string(BuildSettings::ASSET_BUILD_DIR) + "/pictures/" + name + ".png";
@@ -215,7 +231,9 @@ fc::Template BlockTemplate(std::shared_ptr<const Art> art) {
 
 fc::Template LineTemplate(std::shared_ptr<const Art> art) {
     fc::Template blockPf = BlockTemplate(art);
-    return [art, blockPf](fc::GameObject& o) {
+    const float ledgeLeft = LEDGE_LEFT - ExtraWidth();
+    const float ledgeRight = LEDGE_RIGHT + ExtraWidth();
+    return [art, blockPf, ledgeLeft, ledgeRight](fc::GameObject& o) {
         o.SetName("BlockLine");
         BlockLine::Wiring w;
         w.blockPf = blockPf;
@@ -227,8 +245,8 @@ fc::Template LineTemplate(std::shared_ptr<const Art> art) {
         // Untagged ledges beyond the line's ends carry the body out of view at the line's
         // height, so that it walks in again where the leaving body is and never flies past a
         // line's end block into its side (no rule reacts to them).
-        for (const auto& [name, x0, x1] : {std::tuple{"LedgeL", LEDGE_LEFT, 0.0f},
-                                           std::tuple{"LedgeR", LINE_WIDTH, LEDGE_RIGHT}}) {
+        for (const auto& [name, x0, x1] : {std::tuple{"LedgeL", ledgeLeft, 0.0f},
+                                           std::tuple{"LedgeR", LINE_WIDTH, ledgeRight}}) {
             fc::GameObject* ledge = Child(o, name);
             ledge->AddComponent<fc::BoxCollider>()->SetSize({x1 - x0, 2.0f * BLOCK_HALF_HEIGHT});
             ledge->GetComponent<fc::BoxCollider>()->SetOffset({(x0 + x1) * 0.5f, 0.0f});
@@ -317,7 +335,8 @@ Player* BuildPlayer(fc::Scene& scene, const Art& art) {
 PlayCamera* BuildCamera(fc::Scene& scene, const Art& art, fc::ParticleSystem*& snow) {
     fc::GameObject* camObj = scene.CreateObject("PlayCamera");
     camObj->SetTag("MainCamera");
-    camObj->SetLocalPosition(CAMERA_START);
+    const float viewWidth = ViewWidth();
+    camObj->SetLocalPosition({viewWidth * 0.5f, Config::SCREEN_HARF_RECT_Y, CAMERA_Z});
     auto* camera = camObj->AddComponent<fc::Camera>();
     camera->SetHalfHeight(Config::SCREEN_HARF_RECT_Y);
     camera->SetBackgroundColor({0.04f, 0.09f, 0.2f, 1.0f});
@@ -325,6 +344,8 @@ PlayCamera* BuildCamera(fc::Scene& scene, const Art& art, fc::ParticleSystem*& s
     // The backdrop rides with the camera; only its texture scrolls.
     fc::GameObject* bg = scene.CreateObject("Background", camObj);
     bg->SetLocalPosition({0.0f, 0.0f, 20.0f});
+    // The picture is made for the design width; a wider view stretches it sideways.
+    bg->SetLocalScale({viewWidth / Config::SCREEN_RECT_X, 1.0f, 1.0f});
     auto* bgRenderer = AddSprite(*bg, art.background, ORDER_BACKGROUND);
     bgRenderer->SetSharedMaterial(fc::Material::Create());
     auto* scroller = bg->AddComponent<BackgroundScroller>();
@@ -344,7 +365,7 @@ PlayCamera* BuildCamera(fc::Scene& scene, const Art& art, fc::ParticleSystem*& s
     s.startSize = 0.12f;
     s.directionDegrees = -90.0f;
     s.spreadDegrees = 40.0f;
-    s.shapeRadius = Config::SCREEN_HARF_RECT_X + 0.3f;
+    s.shapeRadius = viewWidth * 0.5f + 0.3f;
     s.fadeOut = false;
     s.sortingOrder = ORDER_SNOW;
     s.sprite = art.snowflake;
@@ -373,9 +394,11 @@ void BuildPlayScene(fc::Scene& scene) {
     auto* controller = controllerObj->AddComponent<PlayScene>();
 
     fc::GameObject* floor = scene.CreateObject("Floor");
-    floor->SetLocalPosition({Config::SCREEN_HARF_RECT_X, FLOOR_TOP, 0.0f});
-    AddBox(*floor, "GROUND", {FLOOR_WIDTH, FLOOR_THICKNESS}, {0.0f, -FLOOR_THICKNESS * 0.5f},
-           false);
+    // Centred on the view; it reaches 1.5 view widths to each side, and so grows by three times
+    // the extra width.
+    floor->SetLocalPosition({ViewWidth() * 0.5f, FLOOR_TOP, 0.0f});
+    AddBox(*floor, "GROUND", {FLOOR_WIDTH + 3.0f * ExtraWidth(), FLOOR_THICKNESS},
+           {0.0f, -FLOOR_THICKNESS * 0.5f}, false);
     for (float dx : {-Config::SCREEN_RECT_X, 0.0f, Config::SCREEN_RECT_X}) {
         fc::GameObject* tile = scene.CreateObject("FloorPicture", floor);
         tile->SetLocalPosition({dx, 0.0f, 0.0f});

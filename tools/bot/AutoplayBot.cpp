@@ -167,6 +167,21 @@ void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineI
     if (b.y + w.bottom < f.startFeet - LOST_DROP) f.failed = true;
 }
 
+// A tap frame whose walk brings the body's front just short of the next block, nearer than
+// the contact skin but further than the soles rest above it, lets the physics meet that block
+// first from the side as the jump begins: the contact counts as running into it. `feet` is the
+// standing body's measured sole height, `x` its place after the tap frame's walk.
+bool TouchesEdgeSideways(const AutoplayBot::World& w, float x, float feet) {
+    const float front = x + w.halfWidth;
+    for (const fc::Vec2& e : w.blockEdges) {
+        const float gap = feet - e.y;
+        if (std::abs(gap) > 0.3f) continue;
+        const float side = e.x - front;
+        if (side > gap && side < SKIN) return true;
+    }
+    return false;
+}
+
 // The flight from `start` with a tap in its first frame, until it lands on a higher line or
 // fails.
 AutoplayBot::Outcome Fly(const AutoplayBot::World& w, const std::vector<Box>& boxes,
@@ -269,6 +284,8 @@ std::optional<int> AutoplayBot::Plan(const World& world, const Body& body) {
     for (int t : order) {
         const auto i = static_cast<size_t>(t);
         if (margin[i] * 1000 - t <= bestScore) break;
+        // The window's width is the flight's; such a frame inside it is only passed over.
+        if (i + 1 < walk.size() && TouchesEdgeSideways(world, walk[i + 1].x, feet)) continue;
         // A landing from which the next line cannot be reached is a trap, however safe the tap.
         World next = world;
         next.boxes = outcomes[i].boxesAfter;
@@ -350,6 +367,7 @@ std::optional<AutoplayBot::World> AutoplayBot::Observe(fc::Engine& engine, PlayS
             any = true;
             const bool live = c->IsActiveAndEnabled();
             const bool solid = live && !c->IsTrigger();
+            if (solid) w.blockEdges.push_back({b.x0, b.y1});
             if (solid && inRun && std::abs(b.x0 - run.x1) < 1e-3f) {
                 run.x1 = b.x1;  // neighbouring solid blocks act as one surface
                 continue;
@@ -364,6 +382,25 @@ std::optional<AutoplayBot::World> AutoplayBot::Observe(fc::Engine& engine, PlayS
             }
         }
         if (inRun) w.boxes.push_back(run);
+        // The line's other solid parts that reach into the view (the ground beyond its right
+        // end, on a screen wider than the line) carry the body like its solid blocks do.
+        fc::GameObject& lineObj = line->Object();
+        for (size_t i = 0; i < lineObj.ChildCount(); ++i) {
+            fc::GameObject* part = lineObj.Child(i);
+            if (part->CompareTag("BLOCK") || part->GetComponent<Block>()) continue;
+            fc::BoxCollider* c = part->GetComponent<fc::BoxCollider>();
+            if (!c || c == line->CameraMoveBox() || c->IsTrigger() || !c->IsActiveAndEnabled())
+                continue;
+            const fc::Vec3 p = part->Position();
+            const fc::Vec2 o = c->Offset(), s = c->Size();
+            const Box b{p.x + o.x - s.x * 0.5f - playerX,
+                        p.x + o.x + s.x * 0.5f - playerX,
+                        p.y + o.y - s.y * 0.5f,
+                        p.y + o.y + s.y * 0.5f,
+                        Kind::Solid,
+                        lineIdx};
+            if (b.x1 > 0.0f && b.x0 < w.screenWidth) w.boxes.push_back(b);
+        }
         if (!any || info.top < feet - 2.6f || info.top > feet + 4.7f) {
             // Out of reach: drop what was added for this line.
             w.boxes.erase(std::remove_if(w.boxes.begin(), w.boxes.end(),

@@ -60,6 +60,8 @@ public:
         float screenWidth = 6.4f;  ///< width of the view, where the other body takes over
         float spacing = 6.4f;      ///< x distance of the two bodies
         float step = 1.0f / 60.0f;
+        /// Left edges of the solid blocks (x, top): the body meets each block anew there.
+        std::vector<fc::Vec2> blockEdges;
     };
     /// The character's motion state: body position (x in the view, y world) and speed.
     struct Body {
