@@ -51,6 +51,7 @@
 
 #include "BuildSettings.h"
 #include "app/GameManager.h"
+#include "content/PlayScreens.h"
 #include "gameplay/BackgroundScroller.h"
 #include "gameplay/Block.h"
 #include "gameplay/BlockLine.h"
@@ -415,13 +416,14 @@ void BuildPlayScene(fc::Scene& scene) {
 
     Player* player = BuildPlayer(scene, *art);
 
-    // The screens' objects; their content comes with the screens themselves.
+    // The screens' objects, with what of their content exists so far.
     fc::GameObject* ui = scene.CreateObject("PlayUI");
     ui->AddComponent<fc::Canvas>()->SetSortingOrder(10);
     auto* home = UiObject(scene, ui, "HomePanel")->AddComponent<HomePanel>();
     auto* playPanel = UiObject(scene, ui, "PlayPanel")->AddComponent<PlayPanel>();
     auto* gameOver = UiObject(scene, ui, "GameOverUI")->AddComponent<GameOverUI>();
     auto* banner = UiObject(scene, ui, "GameBannerPopup")->AddComponent<GameBannerPopup>();
+    BuildPlayScreens(*home, *playPanel, *gameOver);
     fc::GameObject* loading = UiObject(scene, ui, "LoadingUI");
     {
         auto* rt = loading->GetComponent<fc::RectTransform>();

@@ -93,6 +93,22 @@ TEST(HeadlessRunTest, StatusReportsTheSavedBestScoreAndTheInspectorRepairsIt) {
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "7\n");
 }
 
+TEST(HeadlessRunTest, APlayerStartsLosesAndRestartsThroughTheScreens) {
+    TempDataDir dir;
+    // START, then taps that meet a line's underside, then RESTART on the result screen.
+    std::ofstream(dir.Path() + "/input.txt") << "420 press START\n470 tap\n500 tap\n530 tap\n800 press RESTART\n";
+    const std::string trace = dir.Path() + "/trace.jsonl";
+    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 1000 --data-dir " + dir.Path() + " --input " +
+               dir.Path() + "/input.txt --trace " + trace);
+    const auto events = ReadTrace(trace);
+    EXPECT_EQ(Values(events, "playState"), (std::vector<std::string>{"HOME", "READY", "PLAY", "GAMEOVER", "HOME"}));
+    EXPECT_EQ(Values(events, "scene"), (std::vector<std::string>{"Start", "LogoScene", "PlayScene", "PlayScene"}));
+    int found = 0;
+    for (const auto& e : events)
+        if (e["event"] == "press") found += e["found"].get<bool>();
+    EXPECT_EQ(found, 2);
+}
+
 TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
     TempDataDir a, b;
     for (const auto* d : {&a, &b})
