@@ -262,24 +262,25 @@ int RunApp(const Options& options) {
                 exitReason = "gameover";
                 break;
             }
-            const fc::Display::Events events = display->PollEvents(fc::Input::Get());
-            if (events.quit) engine.Quit();
-            for (bool paused : events.pauseChanges) engine.SendApplicationPaused(paused);
-
-            const long next = frame + 1;  // the frame about to run
-            while (nextScript < script.size() && script[nextScript].frame <= next)
-                ApplyScriptEvent(engine, script[nextScript++]);
-            if (bot) bot->Update(engine);
-            fc::UiEventSystem::Process(engine, fc::Input::Get());
-            fc::HttpClient::Shared().Poll();
-
             float dt = fc::Time::FIXED_FRAME;
             if (!options.headless) {
                 const auto now = std::chrono::steady_clock::now();
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
-            engine.Step(dt);
+            engine.BeginFrame(dt);
+            const fc::Display::Events events = display->PollEvents(fc::Input::Get());
+            if (events.quit) engine.Quit();
+            for (bool paused : events.pauseChanges) engine.SendApplicationPaused(paused);
+
+            const long next = frame + 1;  // the frame that BeginFrame began
+            while (nextScript < script.size() && script[nextScript].frame <= next)
+                ApplyScriptEvent(engine, script[nextScript++]);
+            if (bot) bot->Update(engine);
+            fc::UiEventSystem::Process(engine, fc::Input::Get());
+            fc::HttpClient::Shared().Poll();
+
+            engine.RunFrame();
             fc::SdkPump::Update();
             ++frame;
 

@@ -56,7 +56,13 @@ Engine* Engine::Current() { return s_current; }
 // Frame ----------------------------------------------------------------------------------
 
 void Engine::Step(float realDelta) {
-    m_time.Advance(realDelta);
+    BeginFrame(realDelta);
+    RunFrame();
+}
+
+void Engine::BeginFrame(float realDelta) { m_time.Advance(realDelta); }
+
+void Engine::RunFrame() {
     ApplySceneLoad();
     RunStarts();
     RunPhysics();

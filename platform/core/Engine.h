@@ -31,7 +31,7 @@ class PhysicsWorld;
 ///   6. delayed calls that are due, in due order
 ///   7. stepped tasks whose wait is over
 ///   8. destroyed objects removed: OnDisabled, then OnDestroyed, children first
-/// Input is read by the host before Step, and the frame is drawn after it.
+/// The host reads input between BeginFrame and RunFrame (or before Step), and draws after.
 class Engine final {
 public:
     Engine();
@@ -46,8 +46,13 @@ public:
     const Time& GetTime() const { return m_time; }
     PhysicsWorld& Physics() { return *m_physics; }
 
-    /// Runs one frame of `realDelta` seconds (see the class comment).
+    /// Runs one frame of `realDelta` seconds (see the class comment): BeginFrame, then RunFrame.
     void Step(float realDelta);
+    /// Step 1 alone: the clocks advance and the frame count names the new frame. A host calls
+    /// it before reading the frame's input, so what that input causes carries the frame's number.
+    void BeginFrame(float realDelta);
+    /// Steps 2 to 8 of the frame BeginFrame began.
+    void RunFrame();
 
     // Scenes --------------------------------------------------------------------------------
     void RegisterScene(const std::string& name, SceneBuilder builder);
