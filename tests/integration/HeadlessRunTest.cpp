@@ -103,10 +103,11 @@ TEST(HeadlessRunTest, APlayerStartsLosesAndRestartsThroughTheScreens) {
     const auto events = ReadTrace(trace);
     EXPECT_EQ(Values(events, "playState"), (std::vector<std::string>{"HOME", "READY", "PLAY", "GAMEOVER", "HOME"}));
     EXPECT_EQ(Values(events, "scene"), (std::vector<std::string>{"Start", "LogoScene", "PlayScene", "PlayScene"}));
-    int found = 0;
+    // Each press is found, in the very frame the input file names.
+    std::vector<long> pressFrames;
     for (const auto& e : events)
-        if (e["event"] == "press") found += e["found"].get<bool>();
-    EXPECT_EQ(found, 2);
+        if (e["event"] == "press" && e["found"].get<bool>()) pressFrames.push_back(e["frame"].get<long>());
+    EXPECT_EQ(pressFrames, (std::vector<long>{420, 800}));
 }
 
 TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
