@@ -70,9 +70,25 @@ int WriterClose(SDL_RWops* rw) { return 0; }
 
 }  // namespace
 
+std::optional<std::pair<std::int64_t, std::int64_t>> Picture::PngHeaderSize(const std::string& bytes) {
+    static const char SIGNATURE[] = "\x89PNG\r\n\x1a\n";
+    // Signature, then the IHDR chunk: length, type, width and height as big-endian words.
+    if (bytes.size() < 24 || bytes.compare(0, 8, SIGNATURE, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    auto word = [&bytes](std::size_t at) {
+        std::int64_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+        return v;
+    };
+    return std::pair{word(16), word(20)};
+}
+
 std::optional<Picture> Picture::Decode(const std::string& bytes) {
     // SDL refuses an empty buffer and measures streams in int.
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return std::nullopt;
+    }
+    if (auto size = PngHeaderSize(bytes); size && size->first * size->second > MAX_PIXELS) {
         return std::nullopt;
     }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -91,7 +107,8 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     }
 
     std::optional<Picture> result;
-    if (converted->w > 0 && converted->h > 0 && SDL_LockSurface(converted) == 0) {
+    const bool fits = static_cast<std::int64_t>(converted->w) * converted->h <= MAX_PIXELS;
+    if (fits && converted->w > 0 && converted->h > 0 && SDL_LockSurface(converted) == 0) {
         Picture picture;
         picture.width = converted->w;
         picture.height = converted->h;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@ struct Picture final {
     /// Decodes PNG, JPEG (and the other formats the image library recognises by their
     /// signature) from the raw bytes of a file or a download. Anything that is not a picture
     /// (empty, truncated, text, an unknown format) gives nullopt; it never crashes.
+    /// Pictures larger than this many pixels are refused (64 MiB of RGBA): a small download
+    /// could otherwise claim a huge size and exhaust memory while decoding.
+    static constexpr std::int64_t MAX_PIXELS = 4096LL * 4096LL;
     static std::optional<Picture> Decode(const std::string& bytes);
+    /// The width and height a PNG's header claims, or nullopt when `bytes` is not a PNG.
+    static std::optional<std::pair<std::int64_t, std::int64_t>> PngHeaderSize(const std::string& bytes);
 
     /// True when the size fields and the pixel buffer agree (see above).
     bool IsValid() const;

@@ -141,5 +141,36 @@ TEST(Picture, JpegDecodesToOpaqueRgba) {
     EXPECT_EQ(*again, *decoded);
 }
 
+// A small PNG whose header claims another size, with the header's checksum made right.
+std::string WithClaimedSize(std::string png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {  // chunk type and its 13 bytes of data
+        crc ^= static_cast<uint8_t>(png[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST(Picture, HugeClaimedSizesAreRefusedBeforeDecoding) {
+    const std::optional<std::string> png = Gradient(4, 3).EncodePng();
+    ASSERT_TRUE(png);
+    const auto size = Picture::PngHeaderSize(*png);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->first, 4);
+    EXPECT_EQ(size->second, 3);
+    EXPECT_FALSE(Picture::PngHeaderSize("GIF89a and more bytes than a header needs"));
+    // A few kilobytes claiming 60000 x 60000 pixels (14 GB of RGBA) give nothing, at once.
+    const std::string bomb = WithClaimedSize(*png, 60000, 60000);
+    EXPECT_EQ(Picture::PngHeaderSize(bomb)->first, 60000);
+    EXPECT_FALSE(Picture::Decode(bomb));
+    EXPECT_TRUE(Picture::Decode(WithClaimedSize(*png, 4, 3)));
+}
+
 }  // namespace
 }  // namespace fc
