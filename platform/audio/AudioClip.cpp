@@ -36,15 +36,15 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
         return clip;
     }
     // No device: the mixer cannot decode, but SDL reads WAV files on its own.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &length)) {
         std::fprintf(stderr, "audio: cannot load %s without a device: %s\n", path.c_str(),
                      SDL_GetError());
         return nullptr;
     }
-    clip->m_length = SecondsOf(length, spec.freq, spec.format, spec.channels);
+    clip->m_length = SecondsOf(length, format.freq, format.format, format.channels);
     SDL_FreeWAV(buffer);
     return clip;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/host/PhoneHost.h"
 #include "platform/text/TextResource.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -20,22 +21,19 @@ using CustomEnum::LanguageTextType;
 class LanguageTextTest : public ::testing::Test {
 protected:
     LanguageTextTest() {
-        std::string pattern = (fs::temp_directory_path() / "frostclimb-lang-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
         fc::SetContentRoot(m_root);
     }
     ~LanguageTextTest() override {
         fc::SetContentRoot("");
         fc::PhoneHost::Reset();
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     void WriteDocument(const std::string& json) {
         fs::create_directories(fs::path(m_root) / "assets" / "JsonData");
         std::ofstream(fs::path(m_root) / "assets" / "JsonData" / "LanguageText.json") << json;
     }
 
-    std::string m_root;
+    fc::test::TempDir m_tmp{"lang"};
+    const std::string m_root = m_tmp.Path();
 };
 
 // Members in another order than the entries: they are matched by name.

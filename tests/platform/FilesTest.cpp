@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/support/TempDir.h"
+
 namespace fc {
 namespace {
 
@@ -14,17 +16,10 @@ namespace fs = std::filesystem;
 
 class FilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "frostclimb-files-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string Path(const std::string& name) const { return (fs::path(m_dir) / name).string(); }
+    std::string Path(const std::string& name) const { return m_tmp.File(name); }
 
-    std::string m_dir;
+    test::TempDir m_tmp{"files"};
+    const std::string m_dir = m_tmp.Path();
 };
 
 TEST_F(FilesTest, WritesReplacesAndReadsBackBytes) {

@@ -10,28 +10,12 @@
 #include <vector>
 
 #include "platform/render/Picture.h"
+#include "tests/support/TempDir.h"
 
 namespace fc {
 namespace {
 
-class TempFolder final {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "frostclimb-picture-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempFolder = test::TempDir;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,9 +50,9 @@ TEST(Picture, EncodeThenDecodeKeepsEveryPixel) {
 
 TEST(Picture, SavePngWritesOrReplacesAFile) {
     TempFolder folder;
-    const auto path = folder.Path() / "shot.png";
-    ASSERT_TRUE(Gradient(2, 2).SavePng(path.string()));
-    ASSERT_TRUE(Gradient(4, 1).SavePng(path.string()));
+    const std::string path = folder.File("shot.png");
+    ASSERT_TRUE(Gradient(2, 2).SavePng(path));
+    ASSERT_TRUE(Gradient(4, 1).SavePng(path));
     const std::optional<Picture> decoded = Picture::Decode(ReadFile(path));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, Gradient(4, 1));
@@ -89,8 +73,8 @@ TEST(Picture, InvalidPicturesAreNotEncoded) {
         EXPECT_FALSE(picture->EncodePng().has_value());
     }
     TempFolder folder;
-    EXPECT_FALSE(shortBuffer.SavePng((folder.Path() / "bad.png").string()));
-    EXPECT_FALSE(Gradient(2, 2).SavePng((folder.Path() / "missing" / "x.png").string()));
+    EXPECT_FALSE(shortBuffer.SavePng(folder.File("bad.png")));
+    EXPECT_FALSE(Gradient(2, 2).SavePng(folder.File("missing/x.png")));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
@@ -121,7 +105,7 @@ TEST(Picture, JpegDecodesToOpaqueRgba) {
     ASSERT_NE(surface, nullptr);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
     TempFolder folder;
-    const auto path = folder.Path() / "banner.jpg";
+    const std::string path = folder.File("banner.jpg");
     ASSERT_EQ(IMG_SaveJPG(surface, path.c_str(), 95), 0) << IMG_GetError();
     SDL_FreeSurface(surface);
 

@@ -24,18 +24,13 @@
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/GameServices.h"
 #include "platform/sdk/SdkPump.h"
+#include "tests/support/TempDir.h"
 #include "platform/storage/Files.h"
 
 namespace fc::test {
 
 class SdkFixture : public ::testing::Test {
 protected:
-    SdkFixture() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "frostclimb-sdk-XXXXXX").string();
-        m_dataDir = ::mkdtemp(pattern.data());
-    }
-
     void SetUp() override {
         ResetAll();
         SetDataDir(m_dataDir);
@@ -49,8 +44,6 @@ protected:
         ResetAll();
         Trace::SetListener(nullptr);
         SetDataDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dataDir, ec);
     }
 
     /// One frame as main runs it: the engine's step, then the SDK results.
@@ -85,7 +78,8 @@ private:
         Analytics::Reset();
     }
 
-    std::string m_dataDir;
+    TempDir m_tmp{"sdk"};
+    const std::string m_dataDir = m_tmp.Path();
     std::mutex m_traceMutex;
     std::vector<nlohmann::json> m_trace;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "BuildSettings.h"
+#include "tests/support/TempDir.h"
 
 namespace fc {
 namespace {
@@ -17,21 +18,18 @@ namespace fs = std::filesystem;
 class TextResourceTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "frostclimb-res-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
         fs::create_directories(fs::path(m_root) / "assets" / "JsonData");
         SetContentRoot(m_root);
     }
     void TearDown() override {
         SetContentRoot("");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(fs::path(m_root) / relative, std::ios::binary) << text;
     }
 
-    std::string m_root;
+    test::TempDir m_tmp{"res"};
+    const std::string m_root = m_tmp.Path();
 };
 
 TEST_F(TextResourceTest, LoadsByPathWithoutExtension) {
