@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BuildSettings.h"
 #include "app/Logo.h"
+#include "content/GeneratedAssets.h"
 #include "content/SceneBuilders.h"
 #include "gameplay/Config.h"
 #include "platform/core/GameObject.h"
@@ -64,10 +64,6 @@ fc::Vec2 LarkPositionAt(int frame) {
 
 float NameAlphaAt(int frame) {
     return std::clamp(static_cast<float>(frame - LAND_FRAME) / NAME_FADE_FRAMES, 0.0f, 1.0f);
-}
-
-std::string PicturePath(const char* name) {
-    return std::string(BuildSettings::ASSET_BUILD_DIR) + "/pictures/" + name + ".png";
 }
 
 fc::RectTransform* AddRect(fc::GameObject* o, fc::Vec2 pos, fc::Vec2 size) {

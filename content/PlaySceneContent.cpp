@@ -49,8 +49,8 @@
 #include <tuple>
 #include <vector>
 
-#include "BuildSettings.h"
 #include "app/GameManager.h"
+#include "content/GeneratedAssets.h"
 #include "content/PlayScreens.h"
 #include "gameplay/BackgroundScroller.h"
 #include "gameplay/Block.h"
@@ -128,10 +128,6 @@ float ViewWidth() {
 
 // How much wider than the design screen the view is.
 float ExtraWidth() { return ViewWidth() - Config::SCREEN_RECT_X; }
-
-std::string PicturePath(const std::string& name) {
-    return std::string(BuildSettings::ASSET_BUILD_DIR) + "/pictures/" + name + ".png";
-}
 
 // A missing picture leaves a renderer without a sprite: the scene still plays.
 std::shared_ptr<fc::Sprite> Picture(const std::string& name, fc::Vec2 pivot = {0.5f, 0.5f}) {

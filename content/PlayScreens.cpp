@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "BuildSettings.h"
+#include "content/GeneratedAssets.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -17,7 +17,7 @@
 namespace {
 
 std::shared_ptr<fc::Sprite> Picture(const std::string& name) {
-    return fc::Sprite::FromFile(std::string(BuildSettings::ASSET_BUILD_DIR) + "/pictures/" + name + ".png");
+    return fc::Sprite::FromFile(PicturePath(name));
 }
 
 // An element centred on `anchor` (fractions of the canvas, y up) of the given size.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "BuildSettings.h"
 #include "app/BgmPlayer.h"
 #include "app/FadeInOut.h"
 #include "app/GameManager.h"
 #include "app/SoundPlayer.h"
+#include "content/GeneratedAssets.h"
 #include "content/SceneBuilders.h"
 #include "gameplay/Config.h"
 #include "gameplay/CustomEnum.h"
@@ -32,8 +32,6 @@ constexpr float MUSIC_VOLUME = 0.6f;
 // One-shots play at twice the source's volume: 0.5 keeps them at full volume before and after
 // the first looped sound.
 constexpr float SOUND_VOLUME = 0.5f;
-
-std::string AssetPath(const std::string& relative) { return std::string(BuildSettings::ASSET_BUILD_DIR) + "/" + relative; }
 
 // A missing or broken file leaves a null entry: that track or sound is silent, the game goes on.
 template <size_t N>

@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BuildSettings.h"
 #include "app/BgmPlayer.h"
 #include "app/FadeInOut.h"
 #include "app/GameManager.h"
 #include "content/GameScenes.h"
+#include "content/GeneratedAssets.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Engine.h"
@@ -70,7 +70,7 @@ TEST_F(StartSceneTest, ThePlayersCarryTheGeneratedClipsInEnumerationOrder) {
     ASSERT_NE(bgm, nullptr);
     for (size_t i = 0; i < CustomEnum::BGM_NAMES.size(); ++i) {
         const std::string name = CustomEnum::BGM_NAMES[i];
-        const std::string path = std::string(BuildSettings::ASSET_BUILD_DIR) + "/music/" + name + ".wav";
+        const std::string path = AssetPath("music/" + name + ".wav");
         if (!std::filesystem::exists(path)) continue;  // a build without generated assets is silent
         const auto index = static_cast<CustomEnum::BGM>(i);
         ASSERT_NE(bgm->GetClip(index), nullptr) << name;
