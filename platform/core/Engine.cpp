@@ -73,30 +73,18 @@ void Engine::RunFrame() {
 }
 
 void Engine::RunStarts() {
-    // Behaviours made by an OnStart start in the same pass.
+    // Behaviours made by an OnStart start in the same pass. One not active and enabled now is
+    // dropped here: becoming so queues it again (ActivateBehaviour).
     while (!m_pendingStart.empty()) {
         std::vector<Ref<Behaviour>> batch;
         batch.swap(m_pendingStart);
         for (auto& ref : batch) {
             Behaviour* b = ref.Get();
-            if (!b || b->m_started) continue;
-            if (!b->IsActiveAndEnabled()) {
-                m_pendingStart.push_back(ref);  // starts when it becomes active
-                continue;
-            }
+            if (!b || b->m_started || !b->IsActiveAndEnabled()) continue;
             b->m_started = true;
             b->OnStart();
         }
-        // Only loop again if something new arrived that can start now.
-        const bool anyReady = std::any_of(m_pendingStart.begin(), m_pendingStart.end(), [](const Ref<Behaviour>& r) {
-            Behaviour* b = r.Get();
-            return b && !b->m_started && b->IsActiveAndEnabled();
-        });
-        if (!anyReady) break;
     }
-    m_pendingStart.erase(std::remove_if(m_pendingStart.begin(), m_pendingStart.end(),
-                                        [](const Ref<Behaviour>& r) { return !r.Get() || r.Get()->m_started; }),
-                         m_pendingStart.end());
 }
 
 void Engine::RunPhysics() {
