@@ -103,9 +103,12 @@ struct Display::Impl {
         uint64_t version = 0;
         int pixelSize = 0;
         int wrap = 0;
+        float outlinePixels = 0.0f;
         SDL_Texture* sdl = nullptr;
         int w = 0;
         int h = 0;
+        SDL_Texture* outline = nullptr;  // Pad(outlinePixels) larger on each side
+        int pad = 0;
     };
     std::unordered_map<const Text*, TextRaster> texts;
 
@@ -130,14 +133,19 @@ struct Display::Impl {
         for (auto& [id, u] : uploads)
             if (u.sdl) SDL_DestroyTexture(u.sdl);
         uploads.clear();
-        for (auto& [t, r] : texts)
-            if (r.sdl) SDL_DestroyTexture(r.sdl);
+        for (auto& [t, r] : texts) DestroyRaster(r);
         texts.clear();
         for (auto& [k, o] : overlayTexts)
             if (o.sdl) SDL_DestroyTexture(o.sdl);
         overlayTexts.clear();
         if (target) SDL_DestroyTexture(target);
         target = nullptr;
+    }
+
+    static void DestroyRaster(TextRaster& r) {
+        if (r.sdl) SDL_DestroyTexture(r.sdl);
+        if (r.outline) SDL_DestroyTexture(r.outline);
+        r.sdl = r.outline = nullptr;
     }
 
     SDL_Texture* FromPicture(const Picture& p) {
@@ -185,7 +193,7 @@ struct Display::Impl {
         }
         for (auto it = texts.begin(); it != texts.end();) {
             if (it->second.owner.expired()) {
-                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                DestroyRaster(it->second);
                 it = texts.erase(it);
             } else {
                 ++it;
@@ -386,15 +394,16 @@ struct Display::Impl {
         }
     }
 
-    TextRaster* RasterOf(const Text& text, int pixelSize, int wrap) {
+    TextRaster* RasterOf(const Text& text, int pixelSize, int wrap, float outlinePixels) {
         TextRaster& r = texts[&text];
         const std::weak_ptr<char> token = text.Token();
         const bool sameOwner =
             !r.owner.owner_before(token) && !token.owner_before(r.owner) && !r.owner.expired();
-        if (sameOwner && r.version == text.Version() && r.pixelSize == pixelSize && r.wrap == wrap)
+        if (sameOwner && r.version == text.Version() && r.pixelSize == pixelSize &&
+            r.wrap == wrap && r.outlinePixels == outlinePixels)
             return &r;
-        if (r.sdl) SDL_DestroyTexture(r.sdl);
-        r = TextRaster{token, text.Version(), pixelSize, wrap, nullptr, 0, 0};
+        DestroyRaster(r);
+        r = TextRaster{token, text.Version(), pixelSize, wrap, outlinePixels};
         TextStyle style;
         style.pixelSize = pixelSize;
         style.bold = text.Bold();
@@ -405,6 +414,10 @@ struct Display::Impl {
             r.sdl = FromPicture(*p);
             r.w = p->width;
             r.h = p->height;
+            if (std::optional<Picture> o = TextRasterizer::Outline(*p, outlinePixels)) {
+                r.outline = FromPicture(*o);
+                r.pad = TextRasterizer::Pad(outlinePixels);
+            }
         }
         return &r;
     }
@@ -415,16 +428,27 @@ struct Display::Impl {
                             : start + space - size;
     }
 
-    void DrawTextIn(SDL_Texture* tex, int w, int h, const Rect& box, float scaleX, float scaleY,
-                    int hAlign, int vAlign, Color color) {
+    void Tinted(SDL_Texture* tex, const SDL_Rect& dst, Color color) {
         if (!tex || color.a <= 0.0f) return;
-        const float dw = w * scaleX, dh = h * scaleY;
-        const float x = Aligned(box.x, box.width, dw, hAlign);
-        const float y = Aligned(box.y, box.height, dh, vAlign);
-        const SDL_Rect dst = Snap(x, y, x + dw, y + dh);
         SDL_SetTextureColorMod(tex, ToByte(color.r), ToByte(color.g), ToByte(color.b));
         SDL_SetTextureAlphaMod(tex, ToByte(color.a));
         SDL_RenderCopy(renderer, tex, nullptr, &dst);
+    }
+
+    // The glyph picture aligned in `box`; an outline picture, `pad` pixels larger on each
+    // side, under it at the same place.
+    void DrawTextIn(SDL_Texture* tex, int w, int h, const Rect& box, float scaleX, float scaleY,
+                    int hAlign, int vAlign, Color color, SDL_Texture* outline = nullptr,
+                    int pad = 0, Color outlineColor = {}) {
+        if (!tex) return;
+        const float dw = w * scaleX, dh = h * scaleY;
+        const float x = Aligned(box.x, box.width, dw, hAlign);
+        const float y = Aligned(box.y, box.height, dh, vAlign);
+        if (outline) {
+            const float px = pad * scaleX, py = pad * scaleY;
+            Tinted(outline, Snap(x - px, y - py, x + dw + px, y + dh + py), outlineColor);
+        }
+        Tinted(tex, Snap(x, y, x + dw, y + dh), color);
     }
 
     void DrawUi(const Engine& engine) {
@@ -478,10 +502,12 @@ struct Display::Impl {
             text.Wrap()
                 ? std::max(1, static_cast<int>(std::lround(n.frame.rect.width * canvasScale)))
                 : 0;
-        TextRaster* r = RasterOf(text, pixelSize, wrap);
+        const float outlinePixels = text.OutlineWidth() * canvasScale;
+        TextRaster* r = RasterOf(text, pixelSize, wrap, outlinePixels);
         DrawTextIn(r->sdl, r->w, r->h, n.screenRect, std::abs(n.frame.scale.x),
                    std::abs(n.frame.scale.y), static_cast<int>(text.HorizontalAlignment()),
-                   static_cast<int>(text.VerticalAlignment()), text.Color());
+                   static_cast<int>(text.VerticalAlignment()), text.Color(), r->outline, r->pad,
+                   text.OutlineColor());
     }
 
     OverlayText* OverlayTextOf(const std::string& s, int size, bool bold, int wrap) {

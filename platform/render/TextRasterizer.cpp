@@ -340,4 +340,48 @@ std::optional<Picture> TextRasterizer::Render(const std::string& utf8, const Tex
     return picture;
 }
 
+int TextRasterizer::Pad(float radius) {
+    if (!(radius > 0.0f)) return 0;
+    return static_cast<int>(std::ceil(std::min(radius, MAX_OUTLINE_PIXELS) + 0.5f));
+}
+
+std::optional<Picture> TextRasterizer::Outline(const Picture& glyphs, float radius) {
+    if (!(radius > 0.0f) || !glyphs.IsValid()) return std::nullopt;
+    radius = std::min(radius, MAX_OUTLINE_PIXELS);
+    const int pad = Pad(radius);
+    // The pen: every offset within radius + 0.5 with the share of its pixel the disc covers,
+    // so the outer edge is as smooth as the glyphs' own at any width.
+    struct Tap {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Tap> pen;
+    for (int dy = -pad; dy <= pad; ++dy)
+        for (int dx = -pad; dx <= pad; ++dx) {
+            const float w = std::clamp(radius + 0.5f - std::hypot(static_cast<float>(dx),
+                                                                   static_cast<float>(dy)),
+                                       0.0f, 1.0f);
+            if (w > 0.0f) pen.push_back({dx, dy, w});
+        }
+    Picture out;
+    out.width = glyphs.width + 2 * pad;
+    out.height = glyphs.height + 2 * pad;
+    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
+    std::vector<std::uint8_t> alpha(static_cast<size_t>(out.width) * out.height, 0);
+    // Spread from inked pixels only: most of a text picture is empty.
+    for (int y = 0; y < glyphs.height; ++y)
+        for (int x = 0; x < glyphs.width; ++x) {
+            const std::uint8_t a = glyphs.rgba[(static_cast<size_t>(y) * glyphs.width + x) * 4 + 3];
+            if (a == 0) continue;
+            for (const Tap& t : pen) {
+                const int ox = x + pad + t.dx, oy = y + pad + t.dy;
+                std::uint8_t& dst = alpha[static_cast<size_t>(oy) * out.width + ox];
+                const auto v = static_cast<std::uint8_t>(std::lround(a * t.weight));
+                dst = std::max(dst, v);
+            }
+        }
+    for (size_t i = 0; i < alpha.size(); ++i) out.rgba[i * 4 + 3] = alpha[i];
+    return out;
+}
+
 }  // namespace fc

@@ -41,6 +41,16 @@ public:
     /// The text as white glyphs whose alpha is their coverage (tint it when drawing), as wide
     /// as its widest line. nullopt for empty or all-blank text, or when no font can be opened.
     static std::optional<Picture> Render(const std::string& utf8, const TextStyle& style);
+
+    /// The largest outline Outline draws, in pixels; wider ones are drawn this wide.
+    static constexpr float MAX_OUTLINE_PIXELS = 64.0f;
+    /// The outline of a Render picture: its coverage grown by a round pen of `radius` pixels
+    /// with a soft edge, white, `Pad(radius)` pixels larger on each side than `glyphs` (draw
+    /// it that much up and left of the glyphs, under them). nullopt when radius <= 0 or the
+    /// picture is invalid.
+    static std::optional<Picture> Outline(const Picture& glyphs, float radius);
+    /// The margin Outline adds on each side for `radius`.
+    static int Pad(float radius);
 };
 
 }  // namespace fc

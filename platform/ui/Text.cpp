@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <cmath>
+
 namespace fc {
 
 void Text::SetText(std::string text) {
@@ -36,6 +38,14 @@ void Text::SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical) {
     if (horizontal != m_horizontal) ++m_version;
     m_horizontal = horizontal;
     m_vertical = vertical;
+}
+
+void Text::SetOutline(fc::Color color, float width) {
+    if (!std::isfinite(width) || width < 0.0f) width = 0.0f;
+    m_outlineColor = color;
+    if (width == m_outlineWidth) return;
+    m_outlineWidth = width;
+    ++m_version;
 }
 
 }  // namespace fc

@@ -13,8 +13,8 @@ namespace fc {
 /// UTF-8 text set in its RectTransform's rectangle with the given alignment, wrapped to the
 /// rectangle's width when Wrap is on (the default); text taller than the rectangle overflows
 /// it. The font size is in canvas units. Drawn while enabled and active; the picture of the
-/// glyphs is made again only when the text, size, style or wrap width change (a colour change
-/// only re-tints). Text takes no touches.
+/// glyphs is made again only when the text, size, style, outline width or wrap width change (a
+/// colour change, outline colour included, only re-tints). Text takes no touches.
 class Text final : public Behaviour {
 public:
     const std::string& GetText() const { return m_text; }
@@ -32,6 +32,13 @@ public:
     HorizontalAlign HorizontalAlignment() const { return m_horizontal; }
     VerticalAlign VerticalAlignment() const { return m_vertical; }
     void SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical);
+    /// An outline around every glyph, `width` canvas units thick (it scales with the canvas
+    /// as the font size does), drawn under the glyphs in its own colour so that the text reads
+    /// over any background. It grows outwards and does not move the text. 0 (the default)
+    /// draws none; a negative or non-finite width counts as 0.
+    void SetOutline(fc::Color color, float width);
+    fc::Color OutlineColor() const { return m_outlineColor; }
+    float OutlineWidth() const { return m_outlineWidth; }
 
     /// Grows whenever something that changes the glyph picture changes.
     uint64_t Version() const { return m_version; }
@@ -45,6 +52,8 @@ private:
     float m_lineSpacing = 1.0f;
     HorizontalAlign m_horizontal = HorizontalAlign::Left;
     VerticalAlign m_vertical = VerticalAlign::Top;
+    fc::Color m_outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_outlineWidth = 0.0f;
     uint64_t m_version = 1;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +344,86 @@ TEST_F(RenderTest, InterfaceTextDrawsInsideItsRectInItsColour) {
     text->SetEnabled(false);
     display->DrawFrame(engine);
     EXPECT_TRUE(Near(display->ReadPixel(320, 568), BLACK));
+}
+
+// The bounds of the pixels darker than mid-grey, or nullopt when there are none.
+std::optional<PixelRect> DarkBounds(const Picture& frame) {
+    int x0 = frame.width, y0 = frame.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4] < 128) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return std::nullopt;
+    return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST_F(RenderTest, TextOutlineKeepsWhiteTextReadableOnWhite) {
+    GameObject* canvasObj = engine.CreateObject("Canvas");
+    auto* canvas = canvasObj->AddComponent<Canvas>();
+    GameObject* back = engine.CreateObject("Back", canvasObj);
+    back->AddComponent<RectTransform>()->SetAnchorMin({0, 0});
+    back->GetComponent<RectTransform>()->SetAnchorMax({1, 1});
+    back->GetComponent<RectTransform>()->SetSizeDelta({0, 0});
+    back->AddComponent<Image>();  // white over the whole frame
+    GameObject* label = engine.CreateObject("Label", canvasObj);
+    label->AddComponent<RectTransform>()->SetSizeDelta({400.0f, 100.0f});
+    auto* text = label->AddComponent<Text>();
+    text->SetText("Score 42");
+    text->SetFontSize(40);
+    text->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+
+    struct Case {
+        float width;
+        float referenceHeight;  // 568: two render pixels a canvas unit
+    };
+    const Case cases[] = {{2.0f, 0.0f}, {4.0f, 0.0f}, {6.0f, 0.0f}, {3.0f, 568.0f}};
+    for (const Case& c : cases) {
+        canvas->SetReferenceHeight(c.referenceHeight);
+        const float scale = canvas->ScaleFactor();
+        const auto what = ::testing::Message() << "width " << c.width << " at scale " << scale;
+        // The glyphs alone, in black: where the ink is.
+        text->SetOutline(BLACK, 0.0f);
+        text->SetColor(BLACK);
+        display->DrawFrame(engine);
+        std::optional<Picture> glyphs = display->ReadPixels();
+        ASSERT_TRUE(glyphs);
+        const std::optional<PixelRect> ink = DarkBounds(*glyphs);
+        ASSERT_TRUE(ink) << what;
+
+        text->SetColor({1, 1, 1, 1});
+        display->DrawFrame(engine);
+        EXPECT_FALSE(DarkBounds(*display->ReadPixels())) << what << ": white on white, no outline";
+
+        // Set after a frame was drawn without it: the glyph picture must be made again.
+        text->SetOutline(BLACK, c.width);
+        display->DrawFrame(engine);
+        std::optional<Picture> outlined = display->ReadPixels();
+        ASSERT_TRUE(outlined);
+        const std::optional<PixelRect> ring = DarkBounds(*outlined);
+        ASSERT_TRUE(ring) << what << ": the outline shows";
+        const float grow = c.width * scale;
+        EXPECT_NEAR(ink->x - ring->x, grow, 1.5f) << what;
+        EXPECT_NEAR(ring->y + ring->height - ink->y - ink->height, grow, 1.5f) << what;
+        // The glyphs stay white inside their outline.
+        int inked = 0, stillWhite = 0;
+        for (size_t i = 0; i < glyphs->rgba.size(); i += 4)
+            if (glyphs->rgba[i] < 32) {
+                ++inked;
+                stillWhite += outlined->rgba[i] > 223;
+            }
+        EXPECT_GT(stillWhite, inked * 3 / 4) << what;
+    }
+    // Bad widths draw no outline rather than anything odd.
+    for (float bad : {-3.0f, std::nanf("")}) {
+        text->SetOutline(BLACK, bad);
+        EXPECT_EQ(text->OutlineWidth(), 0.0f);
+        display->DrawFrame(engine);
+        EXPECT_FALSE(DarkBounds(*display->ReadPixels())) << bad;
+    }
 }
 
 }  // namespace
