@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace fc {
@@ -26,8 +27,14 @@ std::string Hex(Color c) {
     return buf;
 }
 
-nlohmann::json Node(const GameObject& o) {
-    nlohmann::json j = {{"name", o.Name()}, {"active", o.ActiveSelf()}};
+// Render pixels to a hundredth: layout arithmetic in floats leaves noise like 219.99998.
+double Pixels(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+
+nlohmann::json Node(const Canvas& canvas, const GameObject& o, const UiFrame& frame) {
+    const Rect r = RectTransform::CanvasToScreen(canvas, frame.CanvasRect());
+    nlohmann::json j = {{"name", o.Name()},
+                        {"active", o.ActiveSelf()},
+                        {"rect", {Pixels(r.x), Pixels(r.y), Pixels(r.width), Pixels(r.height)}}};
     bool disabled = false;
     if (const auto* text = o.GetComponent<Text>()) {
         j["text"] = text->GetText();
@@ -45,7 +52,10 @@ nlohmann::json Node(const GameObject& o) {
     if (disabled) j["enabled"] = false;
     nlohmann::json children = nlohmann::json::array();
     if (o.ActiveSelf())
-        for (size_t i = 0; i < o.ChildCount(); ++i) children.push_back(Node(*o.Child(i)));
+        for (size_t i = 0; i < o.ChildCount(); ++i) {
+            const GameObject& child = *o.Child(i);
+            children.push_back(Node(canvas, child, RectTransform::ChildFrame(frame, child)));
+        }
     j["children"] = std::move(children);
     return j;
 }
@@ -53,9 +63,11 @@ nlohmann::json Node(const GameObject& o) {
 }  // namespace
 
 nlohmann::json DumpUi(const Engine& engine) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const Canvas* canvas : Canvas::RootCanvases(engine)) out.push_back(Node(canvas->Object()));
-    return out;
+    nlohmann::json roots = nlohmann::json::array();
+    for (const Canvas* canvas : Canvas::RootCanvases(engine))
+        roots.push_back(Node(*canvas, canvas->Object(), RectTransform::CanvasFrame(*canvas)));
+    return {{"screen", {Canvas::TargetWidth(), Canvas::TargetHeight()}},
+            {"children", std::move(roots)}};
 }
 
 }  // namespace fc

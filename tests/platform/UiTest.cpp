@@ -261,27 +261,56 @@ TEST_F(UiTest, OverlayIsDrawnOverTheGameWithItsButtons) {
         0.9f);
 }
 
-TEST_F(UiTest, DumpListsTheActiveTreeWithTextsAndColours) {
+TEST_F(UiTest, DumpListsTheActiveTreeWithTextsColoursAndRects) {
     GameObject* panel = Element("Panel", nullptr, {});
     panel->AddComponent<Image>()->SetColor({1.0f, 0.0f, 0.0f, 0.5f});
-    GameObject* score = Element("Score", panel, {});
+    GameObject* score = Element("Score", panel, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 30}});
     score->AddComponent<Text>()->SetText("BEST 12");
-    GameObject* popup = Element("Popup", nullptr, {});
+    engine.CreateObject("NoLayout", panel);  // no RectTransform: fills the panel
+    GameObject* popup =
+        Element("Popup", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {200, 50}});
     Element("Inside", popup, {});
     popup->SetActive(false);
-    AddButton("START", nullptr, {});
+    AddButton("START", nullptr, {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {120, 60}});
 
     const nlohmann::json dump = DumpUi(engine);
-    ASSERT_EQ(dump.size(), 1u);
-    const nlohmann::json& root = dump[0];
+    EXPECT_EQ(dump["screen"], nlohmann::json::parse("[640, 1136]"));
+    ASSERT_EQ(dump["children"].size(), 1u);
+    const nlohmann::json& root = dump["children"][0];
     EXPECT_EQ(root["name"], "Canvas");
     ASSERT_EQ(root["children"].size(), 3u);
-    EXPECT_EQ(root["children"][0]["color"], "ff000080");
-    EXPECT_EQ(root["children"][0]["children"][0]["text"], "BEST 12");
-    EXPECT_EQ(root["children"][0]["children"][0]["color"], "000000ff");
+    const nlohmann::json& panelNode = root["children"][0];
+    EXPECT_EQ(panelNode["color"], "ff000080");
+    ASSERT_EQ(panelNode["children"].size(), 2u);
+    EXPECT_EQ(panelNode["children"][0]["text"], "BEST 12");
+    EXPECT_EQ(panelNode["children"][0]["color"], "000000ff");
     EXPECT_EQ(root["children"][1]["active"], false);
     EXPECT_TRUE(root["children"][1]["children"].empty());
     EXPECT_EQ(root["children"][2]["button"], "START");
+
+    // Rectangles in render pixels from the top-left corner, as drawn.
+    struct Case {
+        const char* what;
+        const nlohmann::json& node;
+        const char* rect;
+    };
+    const Case cases[] = {
+        {"the canvas covers the rendering", root, "[0, 0, 640, 1136]"},
+        {"a centred panel", panelNode, "[270, 518, 100, 100]"},
+        {"a strip 10 below the panel's top", panelNode["children"][0], "[270, 528, 100, 30]"},
+        {"an object without layout fills its parent", panelNode["children"][1],
+         "[270, 518, 100, 100]"},
+        {"an inactive popup keeps its rect", root["children"][1], "[220, 243, 200, 50]"},
+        {"bottom-left, y measured down", root["children"][2], "[10, 1056, 120, 60]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.node["rect"], nlohmann::json::parse(c.rect)) << c.what;
+
+    // A reference height scales every rect, the screen stays the rendering's size.
+    canvas->SetReferenceHeight(568.0f);
+    const nlohmann::json scaled = DumpUi(engine);
+    EXPECT_EQ(scaled["screen"], nlohmann::json::parse("[640, 1136]"));
+    EXPECT_EQ(scaled["children"][0]["children"][0]["rect"],
+              nlohmann::json::parse("[220, 468, 200, 200]"));
 }
 
 }  // namespace
