@@ -79,9 +79,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/GameBannerPopup.h"
-#include "screens/GameOverUI.h"
-#include "screens/HomePanel.h"
-#include "screens/PlayPanel.h"
 
 namespace {
 
@@ -412,14 +409,10 @@ void BuildPlayScene(fc::Scene& scene) {
 
     Player* player = BuildPlayer(scene, *art);
 
-    // The screens' objects, with what of their content exists so far.
     fc::GameObject* ui = scene.CreateObject("PlayUI");
     ui->AddComponent<fc::Canvas>()->SetSortingOrder(10);
-    auto* home = UiObject(scene, ui, "HomePanel")->AddComponent<HomePanel>();
-    auto* playPanel = UiObject(scene, ui, "PlayPanel")->AddComponent<PlayPanel>();
-    auto* gameOver = UiObject(scene, ui, "GameOverUI")->AddComponent<GameOverUI>();
+    const PlayScreens screens = BuildPlayScreens(*ui);
     auto* banner = UiObject(scene, ui, "GameBannerPopup")->AddComponent<GameBannerPopup>();
-    BuildPlayScreens(*home, *playPanel, *gameOver);
     fc::GameObject* loading = UiObject(scene, ui, "LoadingUI");
     {
         auto* rt = loading->GetComponent<fc::RectTransform>();
@@ -435,9 +428,9 @@ void BuildPlayScene(fc::Scene& scene) {
 
     PlayScene::Wiring wiring;
     wiring.player = player;
-    wiring.homePanel = home;
-    wiring.playPanel = playPanel;
-    wiring.gameOverUI = gameOver;
+    wiring.homePanel = screens.homePanel;
+    wiring.playPanel = screens.playPanel;
+    wiring.gameOverUI = screens.gameOverUI;
     wiring.playCamera = playCamera;
     wiring.loadingUIObj = loading;
     wiring.gameBannerPopup = banner;

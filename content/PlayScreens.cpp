@@ -1,83 +1,328 @@
 #include "content/PlayScreens.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/SoundBtn.h"
 #include "content/GeneratedAssets.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/render/AnimationCurve.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "screens/Blink.h"
 #include "screens/GameOverUI.h"
 #include "screens/HomePanel.h"
+#include "screens/HomeUI.h"
+#include "screens/OurGamesUI.h"
+#include "screens/PauseUI.h"
 #include "screens/PlayPanel.h"
+#include "screens/PopupCurve.h"
+#include "screens/ScoreUI.h"
+#include "screens/TapHint.h"
+#include "screens/TipPopup.h"
+#include "services/ShareUI.h"
 
 namespace {
+
+// Positions below are design pixels from the centre of the parent, y up.
+constexpr fc::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr fc::Color NAVY{0.063f, 0.129f, 0.247f, 1.0f};  // the art's outline ink, #10213f
+constexpr fc::Color ICE{0.77f, 0.95f, 1.0f, 1.0f};
+constexpr fc::Color DIM{0.02f, 0.05f, 0.12f, 0.62f};
+constexpr float DESIGN_HEIGHT = 1136.0f;
+
+float RenderWidth() { return static_cast<float>(fc::Screen::RenderWidth()); }
+float RenderHeight() { return static_cast<float>(fc::Screen::RenderHeight()); }
+
+// The scale at which a block of the given design size fits the rendering with a margin; never
+// above 1, so the design screen and taller ones show it at its own size.
+float FitScale(float width, float height, float margin = 0.96f) {
+    return std::min({1.0f, RenderWidth() * margin / width, RenderHeight() * margin / height});
+}
 
 std::shared_ptr<fc::Sprite> Picture(const std::string& name) {
     return fc::Sprite::FromFile(PicturePath(name));
 }
 
-// An element centred on `anchor` (fractions of the canvas, y up) of the given size.
-fc::GameObject* Element(fc::GameObject& parent, const std::string& name, fc::Vec2 anchor, fc::Vec2 size) {
+fc::GameObject* Element(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
+                        fc::Vec2 anchor = {0.5f, 0.5f}, fc::Vec2 pivot = {0.5f, 0.5f}) {
     fc::GameObject* o = parent.GetEngine().CreateObject(name, &parent);
     auto* rt = o->AddComponent<fc::RectTransform>();
     rt->SetAnchor(anchor);
+    rt->SetPivot(pivot);
     rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
     return o;
 }
 
+fc::GameObject* Stretch(fc::GameObject& parent, const std::string& name) {
+    fc::GameObject* o = parent.GetEngine().CreateObject(name, &parent);
+    auto* rt = o->AddComponent<fc::RectTransform>();
+    rt->SetAnchorMin({0.0f, 0.0f});
+    rt->SetAnchorMax({1.0f, 1.0f});
+    rt->SetSizeDelta({0.0f, 0.0f});
+    return o;
+}
+
+void Scale(fc::GameObject& o, float s) { o.SetLocalScale({s, s, 1.0f}); }
+
 fc::Image* AddPicture(fc::GameObject& parent, const std::string& name, const std::string& picture,
-                      fc::Vec2 anchor, fc::Vec2 size) {
-    auto* image = Element(parent, name, anchor, size)->AddComponent<fc::Image>();
+                      fc::Vec2 pos, fc::Vec2 size) {
+    auto* image = Element(parent, name, pos, size)->AddComponent<fc::Image>();
     image->SetSprite(Picture(picture));
     image->SetRaycastTarget(false);
     return image;
 }
 
-// A control named `name`: its picture takes touches and its presses go to `handler`.
-template <class Screen>
-void AddControl(fc::GameObject& parent, Screen& screen, const std::string& name, const std::string& picture,
-                fc::Vec2 anchor, fc::Vec2 size) {
-    fc::GameObject* o = Element(parent, name, anchor, size);
-    o->AddComponent<fc::Image>()->SetSprite(Picture(picture));
-    o->AddComponent<fc::Button>()->SetOnClick([&screen](const std::string& pressed) { screen.OnTouchButton(pressed); });
+// A dark full-screen layer under a popup: it takes the touches meant for what it covers.
+void AddBackdrop(fc::GameObject& popup) {
+    popup.AddComponent<fc::Image>()->SetColor(DIM);
 }
 
-fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 anchor, fc::Vec2 size, int fontSize) {
-    auto* text = Element(parent, name, anchor, size)->AddComponent<fc::Text>();
+// A control named `name` whose presses go to `handler`.
+fc::Button* AddButton(fc::GameObject& parent, const std::string& name, const std::string& picture,
+                      fc::Vec2 pos, fc::Vec2 size, std::function<void(const std::string&)> handler) {
+    fc::GameObject* o = Element(parent, name, pos, size);
+    o->AddComponent<fc::Image>()->SetSprite(Picture(picture));
+    auto* button = o->AddComponent<fc::Button>();
+    button->SetOnClick(std::move(handler));
+    return button;
+}
+
+template <class Screen>
+fc::Button* AddControl(fc::GameObject& parent, Screen& screen, const std::string& name,
+                       const std::string& picture, fc::Vec2 pos, fc::Vec2 size) {
+    return AddButton(parent, name, picture, pos, size,
+                     [&screen](const std::string& pressed) { screen.OnTouchButton(pressed); });
+}
+
+// Enter presses the main control of the screen on top; P pauses.
+void EnterKey(fc::Button* button) { (void)button; /*KEYS*/ }
+void PauseKey(fc::Button* button) { (void)button; /*KEYS*/ }
+
+// Outlined, so that it reads on snow, ice and every ground style alike.
+fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
+                  int fontSize, fc::Color color = WHITE, float outline = 0.0f,
+                  fc::HorizontalAlign align = fc::HorizontalAlign::Center) {
+    auto* text = Element(parent, name, pos, size)->AddComponent<fc::Text>();
     text->SetFontSize(fontSize);
     text->SetBold(true);
-    text->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
-    text->SetAlignment(fc::HorizontalAlign::Center, fc::VerticalAlign::Middle);
+    text->SetColor(color);
+    text->SetAlignment(align, fc::VerticalAlign::Middle);
+    if (outline > 0.0f) text->SetOutline(NAVY, outline);
     return text;
+}
+
+// Popup panels rise with a little overshoot and drop away with an ease-in.
+PopupCurve::Wiring PopupMotion(bool isParentFalse) {
+    PopupCurve::Wiring w;
+    w.animCurve[0] = fc::AnimationCurve({{0.0f, 0.0f, 0.0f, 2.6f}, {0.72f, 1.05f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
+    w.animCurve[1] = fc::AnimationCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 2.2f, 0.0f}});
+    w.isParentFalse = isParentFalse;
+    w.isAwakeActive = false;
+    return w;
+}
+
+// A popup's moving panel: a child of the popup's object, centred, scaled to fit.
+PopupCurve* AddPopupPanel(fc::GameObject& popup, const std::string& name, const std::string& picture,
+                          fc::Vec2 size, bool isParentFalse) {
+    fc::GameObject* panel = Element(popup, name, {0.0f, 0.0f}, size);
+    Scale(*panel, FitScale(size.x + 40.0f, size.y + 40.0f));
+    // The panel takes touches, so a tap beside its buttons presses nothing under it.
+    panel->AddComponent<fc::Image>()->SetSprite(Picture(picture));
+    auto* curve = panel->AddComponent<PopupCurve>();
+    curve->Wire(PopupMotion(isParentFalse));
+    return curve;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TipPopup* BuildTipPopup(fc::GameObject& canvas) {
+    fc::GameObject* popup = Stretch(canvas, "TipPopup");
+    AddBackdrop(*popup);
+    auto* tip = popup->AddComponent<TipPopup>();
+    PopupCurve* panel = AddPopupPanel(*popup, "TipPanel", "popup_tip", {540.0f, 720.0f}, true);
+    tip->SetPopupCurve(panel);
+    fc::GameObject& p = panel->Object();
+    // Beside the three drawn lessons (the picture leaves room at the right of each well).
+    AddText(p, "TipJump", {160.0f, 100.0f}, {170.0f, 100.0f}, 21, ICE, 2.0f)
+        ->SetText("Tap to jump up through the ice");
+    AddText(p, "TipItems", {155.0f, -17.0f}, {170.0f, 90.0f}, 21, ICE, 2.0f)
+        ->SetText("5 items turn lines to ice");
+    AddText(p, "TipGround", {115.0f, -272.0f}, {250.0f, 76.0f}, 21, ICE, 2.0f)
+        ->SetText("Solid ground from below or the side ends the play");
+    EnterKey(AddControl(p, *tip, "CLOSE", "btn_close", {238.0f, 288.0f}, {76.0f, 76.0f}));
+    return tip;
+}
+
+HomePanel* BuildHome(fc::GameObject& canvas, TipPopup* tip, OurGamesUI* ourGames) {
+    fc::GameObject* homeObj = Stretch(canvas, "HomePanel");
+    auto* home = homeObj->AddComponent<HomePanel>();
+    HomePanel::Wiring w;
+
+    // Element 2, drawn first: the patterned background over the field.
+    fc::GameObject* pattern = Stretch(*homeObj, "HomePattern");
+    auto* patternImage = pattern->AddComponent<fc::Image>();
+    patternImage->SetSprite(Picture("home_pattern"));
+    patternImage->SetRaycastTarget(false);
+
+    // The title above the middle, the controls below it; both scaled alike to fit.
+    constexpr float TOP_HEIGHT = 300.0f, BOTTOM_HEIGHT = 290.0f, GAP = 30.0f;
+    const float s = FitScale(640.0f, TOP_HEIGHT + BOTTOM_HEIGHT + 2.0f * GAP);
+    fc::GameObject* top = Element(*homeObj, "HomeTop", {0.0f, 0.0f}, {640.0f, TOP_HEIGHT + GAP},
+                                  {0.5f, 0.5f}, {0.5f, 0.0f});
+    Scale(*top, s);
+    AddPicture(*top, "Title", "title_logo", {0.0f, GAP * 0.5f + 10.0f}, {600.0f, 280.0f});
+    fc::GameObject* bottom = Element(*homeObj, "HomeBottom", {0.0f, 0.0f},
+                                     {640.0f, BOTTOM_HEIGHT + GAP}, {0.5f, 0.5f}, {0.5f, 1.0f});
+    Scale(*bottom, s);
+    fc::Button* start = AddControl(*bottom, *home, "START", "btn_start", {0.0f, 70.0f}, {320.0f, 124.0f});
+    EnterKey(start);
+    AddControl(*bottom, *home, "OURGAMES", "btn_ourgames", {-150.0f, -85.0f}, {100.0f, 100.0f});
+    AddControl(*bottom, *home, "TIP", "btn_tip", {150.0f, -85.0f}, {100.0f, 100.0f});
+
+    // The sound switch: the panel's handler clicks, then the button switches the setting.
+    fc::GameObject* soundObj = Element(*bottom, "SOUND", {0.0f, -85.0f}, {100.0f, 100.0f});
+    auto* soundImage = soundObj->AddComponent<fc::Image>();
+    auto* soundBtn = soundObj->AddComponent<SoundBtn>();
+    soundBtn->SetSoundImage(soundImage);
+    soundBtn->SetSoundSprite({Picture("btn_sound_off"), Picture("btn_sound_on")});
+    soundObj->AddComponent<fc::Button>()->SetOnClick([home, soundBtn](const std::string& name) {
+        home->OnTouchButton(name);
+        soundBtn->OnTouchButton();
+    });
+
+    // Title up, controls down, then the pattern up: each step grows as the element speeds up.
+    auto* topUi = top->AddComponent<HomeUI>();
+    topUi->SetAnimCurve(fc::AnimationCurve::Linear(0.0f, 0.02f, 1.0f, 0.25f));
+    auto* bottomUi = bottom->AddComponent<HomeUI>();
+    bottomUi->SetAnimCurve(fc::AnimationCurve::Linear(0.0f, -0.02f, 1.0f, -0.25f));
+    auto* patternUi = pattern->AddComponent<HomeUI>();
+    patternUi->SetAnimCurve(fc::AnimationCurve::Linear(0.0f, 0.02f, 1.0f, 0.25f));
+
+    w.homeUIArray = {topUi, bottomUi, patternUi};
+    w.startBtnObj = &start->Object();
+    w.ourGameUI = ourGames;
+    w.tipPopup = tip;
+    home->Wire(w);
+    return home;
+}
+
+PlayPanel* BuildPlayPanel(fc::GameObject& canvas, PauseUI* pause) {
+    fc::GameObject* panelObj = Stretch(canvas, "PlayPanel");
+    auto* panel = panelObj->AddComponent<PlayPanel>();
+    auto* scoreUi = panelObj->AddComponent<ScoreUI>();
+    panel->SetScoreUI(scoreUi);
+
+    // The bar along the top edge; on short renderings it shrinks, but not below legibility.
+    fc::GameObject* bar = Element(*panelObj, "TopBar", {0.0f, 0.0f}, {640.0f, 180.0f}, {0.5f, 1.0f},
+                                  {0.5f, 1.0f});
+    Scale(*bar, std::clamp(RenderHeight() / DESIGN_HEIGHT, 0.6f, 1.0f));
+    AddPicture(*bar, "ScorePlate", "plate_score", {0.0f, 28.0f}, {240.0f, 100.0f});
+    fc::Text* score = AddText(*bar, "Score", {0.0f, 28.0f}, {230.0f, 96.0f}, 70, WHITE, 4.0f);
+    AddPicture(*bar, "BestPlate", "plate_best", {0.0f, -52.0f}, {230.0f, 56.0f});
+    fc::Text* best = AddText(*bar, "Best", {22.0f, -52.0f}, {170.0f, 50.0f}, 26, WHITE, 2.5f);
+
+    // The item count: the item's own picture says what is counted, "/5" how many make ice.
+    AddPicture(*bar, "ItemPlate", "plate_item", {-235.0f, 40.0f}, {150.0f, 64.0f});
+    AddPicture(*bar, "ItemIcon", "icon_item", {-282.0f, 40.0f}, {48.0f, 48.0f});
+    fc::Text* items = AddText(*bar, "IcePommet", {-228.0f, 40.0f}, {40.0f, 56.0f}, 34, WHITE, 3.0f,
+                              fc::HorizontalAlign::Right);
+    AddText(*bar, "IcePommetMax", {-188.0f, 40.0f}, {40.0f, 56.0f}, 26, ICE, 2.5f,
+            fc::HorizontalAlign::Left)
+        ->SetText("/5");
+
+    fc::Button* pauseBtn = AddButton(*bar, "PAUSE", "btn_pause", {262.0f, 40.0f}, {84.0f, 84.0f},
+                                     [pause](const std::string&) { pause->ShowPauseUI(); });
+    PauseKey(pauseBtn);
+
+    // Blinks under the climber until the first line is climbed; it takes no touches, so a tap
+    // on it still jumps.
+    const float fieldScale = std::min(1.0f, RenderHeight() / DESIGN_HEIGHT);
+    fc::GameObject* hint = Element(*panelObj, "TapHint", {0.0f, 0.0f}, {380.0f, 96.0f},
+                                   {0.5f, 0.165f});
+    Scale(*hint, fieldScale);
+    auto* hintImage = hint->AddComponent<fc::Image>();
+    hintImage->SetSprite(Picture("tap_hint"));
+    hintImage->SetRaycastTarget(false);
+    hint->AddComponent<Blink>()->SetBlinkImage(hintImage);
+    hint->AddComponent<TapHint>();
+
+    scoreUi->Wire({best, score, items});
+    return panel;
+}
+
+PauseUI* BuildPause(fc::GameObject& canvas) {
+    fc::GameObject* popup = Stretch(canvas, "PauseUI");
+    AddBackdrop(*popup);
+    auto* pause = popup->AddComponent<PauseUI>();
+    PopupCurve* panel = AddPopupPanel(*popup, "PausePanel", "popup_pause", {480.0f, 420.0f}, true);
+    fc::GameObject& p = panel->Object();
+    AddText(p, "PauseTitle", {0.0f, 100.0f}, {400.0f, 60.0f}, 40, NAVY)->SetText("PAUSE");
+    EnterKey(AddControl(p, *pause, "CONTINUE", "btn_continue", {-100.0f, -10.0f}, {130.0f, 130.0f}));
+    AddControl(p, *pause, "RESTART", "btn_restart", {100.0f, -10.0f}, {130.0f, 130.0f});
+    AddText(p, "ContinueLabel", {-100.0f, -110.0f}, {190.0f, 40.0f}, 24, NAVY)->SetText("CONTINUE");
+    AddText(p, "RestartLabel", {100.0f, -110.0f}, {190.0f, 40.0f}, 24, NAVY)->SetText("RESTART");
+    pause->Wire({&p, panel});
+    return pause;
+}
+
+GameOverUI* BuildGameOver(fc::GameObject& canvas, OurGamesUI* ourGames, ShareUI* share) {
+    fc::GameObject* screen = Stretch(canvas, "GameOverUI");
+    AddBackdrop(*screen);
+    auto* gameOver = screen->AddComponent<GameOverUI>();
+    GameOverUI::Wiring w;
+
+    // The result panel slides up when it is shown; it stays until the scene is left.
+    PopupCurve* panel = AddPopupPanel(*screen, "GameOverPanel", "popup_gameover", {580.0f, 720.0f}, false);
+    fc::GameObject& p = panel->Object();
+    fc::Image* plain = AddPicture(p, "TitleGameOver", "title_gameover", {0.0f, 318.0f}, {440.0f, 90.0f});
+    fc::Image* best = AddPicture(p, "TitleNewBest", "title_new_best", {0.0f, 322.0f}, {480.0f, 130.0f});
+    w.titleObj = {&plain->Object(), &best->Object()};
+
+    AddPicture(p, "ScorePlate", "plate_result_score", {0.0f, 170.0f}, {420.0f, 130.0f});
+    w.scoreText = AddText(p, "Score", {0.0f, 170.0f}, {400.0f, 124.0f}, 96, WHITE, 5.0f);
+    AddPicture(p, "BestPlate", "plate_result_best", {0.0f, 58.0f}, {360.0f, 64.0f});
+    w.bestText = AddText(p, "Best", {25.0f, 58.0f}, {280.0f, 58.0f}, 30, WHITE, 2.5f);
+    AddPicture(p, "RankPlate", "plate_rank", {0.0f, -20.0f}, {360.0f, 60.0f});
+    w.rankText = AddText(p, "Rank", {25.0f, -20.0f}, {280.0f, 56.0f}, 30, WHITE, 2.5f);
+
+    AddControl(p, *gameOver, "SHARE", "btn_share", {-150.0f, -135.0f}, {110.0f, 110.0f});
+    AddControl(p, *gameOver, "RANK", "btn_rank", {0.0f, -135.0f}, {110.0f, 110.0f});
+    AddControl(p, *gameOver, "OURGAMES", "btn_ourgames", {150.0f, -135.0f}, {100.0f, 100.0f});
+    EnterKey(AddControl(p, *gameOver, "RESTART", "btn_restart_big", {0.0f, -268.0f}, {300.0f, 112.0f}));
+
+    w.gameOverObj = &p;
+    w.ourGameUI = ourGames;
+    w.shareUI = share;
+    gameOver->Wire(w);
+    return gameOver;
 }
 
 }  // namespace
 
-void BuildPlayScreens(HomePanel& home, PlayPanel& play, GameOverUI& gameOver) {
-    fc::GameObject& homeObj = home.Object();
-    AddPicture(homeObj, "Title", "title_logo", {0.5f, 0.7f}, {600.0f, 280.0f});
-    AddControl(homeObj, home, "START", "btn_start", {0.5f, 0.36f}, {320.0f, 124.0f});
+PlayScreens BuildPlayScreens(fc::GameObject& canvas) {
+    // The lists and the share popup come with their own screens; the controls that open them
+    // already call them.
+    auto* ourGames = Stretch(canvas, "OurGamesUI")->AddComponent<OurGamesUI>();
+    auto* share = Stretch(canvas, "ShareUI")->AddComponent<ShareUI>();
 
-    fc::GameObject& playObj = play.Object();
-    fc::Text* score = AddText(playObj, "Score", {0.5f, 0.92f}, {400.0f, 110.0f}, 88);
-    fc::Text* items = AddText(playObj, "IcePommet", {0.14f, 0.965f}, {160.0f, 50.0f}, 28);
-    play.SetTexts(score, items);
-    play.SetScore("0");
-    play.SetIcePommet("0");
-    playObj.SetActive(false);
-
-    fc::GameObject& overObj = gameOver.Object();
-    AddPicture(overObj, "Panel", "popup_gameover", {0.5f, 0.5f}, {580.0f, 720.0f});
-    AddPicture(overObj, "Title", "title_gameover", {0.5f, 0.76f}, {440.0f, 90.0f});
-    fc::Text* final = AddText(overObj, "Score", {0.5f, 0.58f}, {400.0f, 150.0f}, 120);
-    final->SetColor({0.06f, 0.13f, 0.25f, 1.0f});
-    fc::Text* best = AddText(overObj, "Best", {0.5f, 0.46f}, {480.0f, 60.0f}, 36);
-    best->SetColor({0.06f, 0.13f, 0.25f, 1.0f});
-    gameOver.SetTexts(final, best);
-    AddControl(overObj, gameOver, "RESTART", "btn_restart_big", {0.5f, 0.3f}, {300.0f, 112.0f});
-    overObj.SetActive(false);
+    // The popups are made first because the screens open them, then moved to the end of the
+    // drawing order so that they cover what they open over.
+    TipPopup* tip = BuildTipPopup(canvas);
+    PauseUI* pause = BuildPause(canvas);
+    PlayScreens screens;
+    screens.homePanel = BuildHome(canvas, tip, ourGames);
+    screens.playPanel = BuildPlayPanel(canvas, pause);
+    screens.gameOverUI = BuildGameOver(canvas, ourGames, share);
+    pause->Object().SetAsLastSibling();
+    tip->Object().SetAsLastSibling();
+    return screens;
 }

@@ -1,4 +1,5 @@
-// The play scene's screens as far as they exist: start, score display, result and restart.
+// The play scene's screens: home with the tip popup, the play display with the pause popup,
+// and the game-over screen.
 #pragma once
 
 namespace fc {
@@ -8,7 +9,16 @@ class GameOverUI;
 class HomePanel;
 class PlayPanel;
 
-/// Fills the three screen objects (each a full-canvas element carrying its behaviour) with
-/// their pictures, texts and controls, and sets which show when the scene starts: the home
-/// screen only. The full screens replace this when they land.
-void BuildPlayScreens(HomePanel& home, PlayPanel& play, GameOverUI& gameOver);
+/// What the play-state controller is wired to.
+struct PlayScreens {
+    HomePanel* homePanel = nullptr;
+    PlayPanel* playPanel = nullptr;
+    GameOverUI* gameOverUI = nullptr;
+};
+
+/// Builds every screen under `canvas` (an interface root laid out in rendering pixels), in
+/// drawing order: home, play display, game over, pause popup, tip popup. Each screen is laid
+/// out with anchors and scaled down as a whole where the rendering is too short for its design
+/// size, so that it fits every rendering size the game chooses (640 x 360 to 640 x 1493, and
+/// 640 to 1136 x 1136). Call once the rendering resolution is set.
+PlayScreens BuildPlayScreens(fc::GameObject& canvas);

@@ -1,29 +1,24 @@
-// The in-play display: score, best score, item count.
+// The in-play display: score, best score and the item count.
 #pragma once
 
 #include <string>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/Behaviour.h"
 
-namespace fc {
-class Text;
-}
+class ScoreUI;
 
-/// Until the full display lands it shows the score and the item count as texts.
+/// Hidden until the play starts (ShowUI); the play-state controller feeds it the score and the
+/// item count as text and hides it at the game over.
 class PlayPanel final : public fc::Behaviour {
 public:
+    /// The panel's texts (set by the scene; may be null).
+    void SetScoreUI(ScoreUI* scoreUI) { m_scoreUI = scoreUI; }
+
+    void OnStart() override;
     void ShowUI();
     void SetScore(const std::string& score);
     void SetIcePommet(const std::string& icePommet);
 
-    /// The texts the scene gives it (either may be null).
-    void SetTexts(fc::Text* score, fc::Text* icePommet);
-    const std::string& ScoreText() const { return m_scoreText; }
-    const std::string& IcePommetText() const { return m_icePommetText; }
-
 private:
-    std::string m_scoreText;
-    std::string m_icePommetText;
-    fc::Text* m_score = nullptr;
-    fc::Text* m_icePommet = nullptr;
+    ScoreUI* m_scoreUI = nullptr;
 };

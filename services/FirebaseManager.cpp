@@ -7,3 +7,4 @@ void FirebaseManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 
 // Completed by the services work.
 void FirebaseManager::InitializeFirebase() {}
+void FirebaseManager::SendAnalytics(const std::string&, const std::string&, const std::string&) {}

@@ -9,3 +9,5 @@ void SocialManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 void SocialManager::Init() {}
 void SocialManager::InitTopPercent(const std::string&) {}
 void SocialManager::ReportScore(int, const std::string&) {}
+std::optional<std::string> SocialManager::GetTopPercentPrecess(int) const { return std::nullopt; }
+void SocialManager::ShowLeaderboardUI() {}

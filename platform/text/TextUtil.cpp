@@ -287,4 +287,30 @@ std::string UrlEncode(std::string_view text) {
     return encoded;
 }
 
+std::string FormatText(std::string_view format, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(format.size());
+    size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] == '{') {
+            const size_t close = format.find('}', i + 1);
+            if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
+                size_t index = 0;
+                bool digits = true;
+                for (size_t k = i + 1; k < close; ++k) {
+                    if (format[k] < '0' || format[k] > '9') digits = false;
+                    else index = index * 10 + static_cast<size_t>(format[k] - '0');
+                }
+                if (digits && index < args.size()) {
+                    out += args[index];
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += format[i++];
+    }
+    return out;
+}
+
 }  // namespace fc

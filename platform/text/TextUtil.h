@@ -38,6 +38,10 @@ std::string FormatN(double value, int decimals);
 /// 0.105f (stored as 0.10499999...) gives "0.11" with two decimals.
 std::string FormatN(float value, int decimals);
 
+/// A composite format as the interface texts use it: "{i}" becomes args[i]; a brace that does
+/// not open a known index stays as it is ("{9}" with one argument, "{x}", a lone "{").
+std::string FormatText(std::string_view format, const std::vector<std::string>& args);
+
 /// Two lowercase hexadecimal digits per byte.
 std::string ToHex(std::string_view bytes);
 

@@ -25,6 +25,8 @@
 #include "screens/GameOverUI.h"
 #include "screens/HomePanel.h"
 #include "screens/PlayPanel.h"
+#include "screens/ScoreUI.h"
+#include "platform/ui/Text.h"
 #include "services/AlertManager.h"
 #include "tests/app/SilentClip.h"
 #include "tests/app/TempDataDir.h"
@@ -68,7 +70,12 @@ protected:
         w.player = m_engine.CreateObject("Player")->AddComponent<Player>();
         w.homePanel = m_engine.CreateObject("HomePanel")->AddComponent<HomePanel>();
         w.playPanel = Hidden("PlayPanel")->AddComponent<PlayPanel>();
-        w.gameOverUI = Hidden("GameOverUI")->AddComponent<GameOverUI>();
+        auto* scoreUi = w.playPanel->Object().AddComponent<ScoreUI>();
+        m_scoreText = TextUnder(w.playPanel->Object(), "Score");
+        m_itemText = TextUnder(w.playPanel->Object(), "IcePommet");
+        scoreUi->Wire({nullptr, m_scoreText, m_itemText});
+        w.playPanel->SetScoreUI(scoreUi);
+        w.gameOverUI = NewGameOverUI();
         w.playCamera = m_engine.CreateObject("PlayCamera")->AddComponent<PlayCamera>();
         w.loadingUIObj = m_engine.CreateObject("Loading");
         w.gameBannerPopup =
@@ -86,6 +93,22 @@ protected:
         fc::SetContentRoot("");
     }
 
+    fc::Text* TextUnder(fc::GameObject& parent, const char* name) {
+        return m_engine.CreateObject(name, &parent)->AddComponent<fc::Text>();
+    }
+    // A result screen with its score text and its two titles.
+    GameOverUI* NewGameOverUI() {
+        // Active at first, as in the scene: it hides itself before its first frame.
+        auto* ui = m_engine.CreateObject("GameOverUI")->AddComponent<GameOverUI>();
+        GameOverUI::Wiring w;
+        m_resultText = TextUnder(ui->Object(), "Score");
+        w.scoreText = m_resultText;
+        w.titleObj = {m_engine.CreateObject("Title0", &ui->Object()),
+                      m_engine.CreateObject("Title1", &ui->Object())};
+        ui->Wire(w);
+        m_titles = w.titleObj;
+        return ui;
+    }
     fc::GameObject* Hidden(const char* name) {
         fc::GameObject* o = m_engine.CreateObject(name);
         o->SetActive(false);
@@ -122,6 +145,10 @@ protected:
     SoundPlayer* m_sound = nullptr;
     PlayScene* m_scene = nullptr;
     PlayScene::Wiring m_w;
+    fc::Text* m_scoreText = nullptr;
+    fc::Text* m_itemText = nullptr;
+    fc::Text* m_resultText = nullptr;
+    std::vector<fc::GameObject*> m_titles;
 };
 
 TEST_F(PlaySceneTest, EntersHomeBeforeItsFirstFrameAndResetsThePlay) {
@@ -149,7 +176,7 @@ TEST_F(PlaySceneTest, EntersHomeBeforeItsFirstFrameAndResetsThePlay) {
 TEST_F(PlaySceneTest, ReadyStartsThePlayHalfASecondLater) {
     m_engine.Step(FRAME);
     m_scene->SetPlayState(PlayState::READY);
-    EXPECT_FALSE(m_w.homePanel->Object().ActiveSelf());  // the home screen moved away
+    EXPECT_TRUE(m_w.homePanel->IsInvoking(&HomePanel::InvokeActiveFalse));  // moving away
     EXPECT_TRUE(m_scene->IsInvoking(&PlayScene::InvokePlayStart));
 
     int frames = 0;
@@ -184,17 +211,17 @@ TEST_F(PlaySceneTest, FifthIceItemSwitchesLinesToIceAndStartsTheCountAgain) {
     const std::vector<BlockLine*>& lines = m_w.blockLineMaker->BlockLines();
     ASSERT_EQ(lines.size(), 10u);
     for (int i = 1; i <= 4; ++i) m_scene->PlusIcePommet();
-    EXPECT_EQ(m_w.playPanel->IcePommetText(), "4");
+    EXPECT_EQ(m_itemText->GetText(), "4");
     EXPECT_FALSE(lines[0]->IsSetIcePommetMode());
 
     m_scene->PlusIcePommet();
-    EXPECT_EQ(m_w.playPanel->IcePommetText(), "0");
+    EXPECT_EQ(m_itemText->GetText(), "0");
     EXPECT_EQ(m_scene->GetIcePommet().GetValue(), 0);
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i]->IsSetIcePommetMode(), i < 5) << "line " << i + 1;
 
     m_scene->PlusIcePommet();
-    EXPECT_EQ(m_w.playPanel->IcePommetText(), "1");
+    EXPECT_EQ(m_itemText->GetText(), "1");
     EXPECT_EQ(Events({"icePommet"}).back(), "icePommet:1");
 }
 
@@ -216,7 +243,7 @@ TEST_F(PlaySceneTest, BestScoreIsStoredOnlyWhenBeaten) {
         EXPECT_EQ(m_scene->SaveBestScore(), c.isBest);
         EXPECT_EQ(m_gm->GetData(GameDataKey::BEST_SCORE), c.after);
     }
-    EXPECT_EQ(m_w.playPanel->ScoreText(), "0");
+    EXPECT_EQ(m_scoreText->GetText(), "0");
 }
 
 TEST_F(PlaySceneTest, GameOverEndsThePlayAndShowsTheScreenASecondLater) {
@@ -228,7 +255,7 @@ TEST_F(PlaySceneTest, GameOverEndsThePlayAndShowsTheScreenASecondLater) {
         SCOPED_TRACE(c.adCountBefore);
         // Every play is a fresh controller.
         PlayScene* scene = m_engine.CreateObject("PlayScene")->AddComponent<PlayScene>();
-        m_w.gameOverUI = Hidden("GameOverUI")->AddComponent<GameOverUI>();
+        m_w.gameOverUI = NewGameOverUI();
         scene->Wire(m_w);
         m_scene->Object().SetActive(false);
         m_scene = scene;
@@ -252,13 +279,15 @@ TEST_F(PlaySceneTest, GameOverEndsThePlayAndShowsTheScreenASecondLater) {
         EXPECT_FALSE(m_w.playPanel->Object().ActiveSelf());
 
         Steps(58);
-        EXPECT_EQ(m_w.gameOverUI->ShowCount(), 0);
+        EXPECT_FALSE(m_w.gameOverUI->Object().ActiveSelf());
         EXPECT_EQ(m_gm->AdCount(), c.adCountBefore);
         Steps(3);
         EXPECT_EQ(m_gm->AdCount(), c.adCountAfter);
-        EXPECT_EQ(m_w.gameOverUI->ShowCount(), 1);
-        EXPECT_EQ(m_w.gameOverUI->LastScore(), "12");
-        EXPECT_FALSE(m_w.gameOverUI->LastIsBest());  // equal is not better
+        EXPECT_TRUE(m_w.gameOverUI->Object().ActiveSelf());
+        EXPECT_EQ(m_resultText->GetText(), "12");
+        // Equal is not better: the plain title.
+        EXPECT_TRUE(m_titles[0]->ActiveSelf());
+        EXPECT_FALSE(m_titles[1]->ActiveSelf());
         EXPECT_EQ(m_gm->GetData(GameDataKey::BEST_SCORE), "12");
     }
 }

@@ -56,16 +56,20 @@ TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries)
     EXPECT_EQ(Values(events, "scene"), (std::vector<std::string>{"Start", "LogoScene", "PlayScene"}));
     EXPECT_EQ(Values(events, "gameState"), (std::vector<std::string>{"INIT", "LOGO", "PLAY"}));
     EXPECT_EQ(Values(events, "playState"), std::vector<std::string>{"HOME"});
-    // The opening tune, then the main one looped one opening length later.
+    // The home screen's sound button starts the main tune as it is enabled, and the play's
+    // opening tune replaces it in the same frame; the main one follows, looped, one opening
+    // length later.
     std::vector<nlohmann::json> bgm;
     for (const auto& e : events)
         if (e["event"] == "bgm") bgm.push_back(e);
-    ASSERT_EQ(bgm.size(), 2u);
-    EXPECT_EQ(bgm[0]["name"], "OPENING");
-    EXPECT_EQ(bgm[0]["loop"], false);
-    EXPECT_EQ(bgm[1]["name"], "MAIN");
-    EXPECT_EQ(bgm[1]["loop"], true);
-    const double gap = (bgm[1]["frame"].get<double>() - bgm[0]["frame"].get<double>()) / 60.0;
+    ASSERT_EQ(bgm.size(), 3u);
+    EXPECT_EQ(bgm[0]["name"], "MAIN");
+    EXPECT_EQ(bgm[1]["frame"], bgm[0]["frame"]);
+    EXPECT_EQ(bgm[1]["name"], "OPENING");
+    EXPECT_EQ(bgm[1]["loop"], false);
+    EXPECT_EQ(bgm[2]["name"], "MAIN");
+    EXPECT_EQ(bgm[2]["loop"], true);
+    const double gap = (bgm[2]["frame"].get<double>() - bgm[1]["frame"].get<double>()) / 60.0;
     EXPECT_GT(gap, 3.0);
     EXPECT_LT(gap, 8.0);
 

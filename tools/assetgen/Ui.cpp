@@ -728,6 +728,26 @@ Image TipPanel() {
     return cv.Result();
 }
 
+// Shown blinking under the climber at the start of a play: a fingertip with rings and the
+// words, so the first tap is not a guess.
+Image TapHint() {
+    constexpr int W = 380, H = 96;
+    Image img(W, H);
+    const Vec2 tap{48, 48};
+    for (float r : {26.0f, 40.0f})
+        Fill(
+            img, Whole(img), [&](Vec2 p) { return sd::Ring(p, tap, r, 3.0f); },
+            WithAlpha(pal::ICE_LIGHT, r < 30 ? 0.95f : 0.6f));
+    Fill(
+        img, Whole(img), [&](Vec2 p) { return sd::Circle(p, tap, 17); }, pal::ICE_LIGHT);
+    Fill(
+        img, Whole(img), [&](Vec2 p) { return sd::Circle(p, tap, 11); }, pal::SNOW);
+    const Image words =
+        Lettering("TAP TO JUMP", 30, pal::SNOW, Hex(0xbfe9ff), pal::INK, 3.0f);
+    if (!words.Empty()) Draw(img, words, 100, H / 2 - words.Height() / 2);
+    return img;
+}
+
 Image PausePanel() {
     const std::vector<IconPart> pause = IconPause();
     return Panel(480, 420, BLUE_BTN, &pause);
@@ -976,6 +996,7 @@ std::vector<Picture> UiPictures() {
         {"home_pattern", HomePattern},
         {"popup_tip", TipPanel},
         {"popup_pause", PausePanel},
+        {"tap_hint", TapHint},
         {"popup_gameover", GameOverPanel},
         {"popup_share", SharePanel},
         {"popup_ourgames", OurGamesPanel},
