@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <random>
 
 #include "app/GameManager.h"
 #include "content/GameScenes.h"
@@ -86,7 +88,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             const char* v = value("N");
             long s;
             if (!v || !ParseLong(v, s)) return fail("--seed needs a number");
-            o.seed = static_cast<uint64_t>(s);
+            o.seed = s;
         } else if (a == "--data-dir") {
             const char* v = value("DIR");
             if (!v) return fail("--data-dir needs a folder");
@@ -175,7 +177,7 @@ void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e) {
     }
 }
 
-nlohmann::json StatusLine(fc::Engine& engine, long frames, const std::string& exitReason) {
+nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed, const std::string& exitReason) {
     // Looked up, not made: the status must not create managers at exit.
     GameManager* manager = engine.FindObjectOfType<GameManager>();
     PlayScene* play = engine.FindObjectOfType<PlayScene>();
@@ -187,17 +189,35 @@ nlohmann::json StatusLine(fc::Engine& engine, long frames, const std::string& ex
             {"score", play ? play->GetScore().GetValue() : 0},
             {"best", best},
             {"gameOvers", PlayScene::GameOverCount()},
+            {"seed", seed},
             {"exit", exitReason}};
 }
 
 }  // namespace
 
+long DrawSeed() {
+    constexpr uint64_t LIMIT = (uint64_t{1} << 53) - 1;
+    uint64_t bits = 0;
+    try {
+        std::random_device device;
+        bits = (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        // No entropy source: the clock still differs between launches.
+        bits = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) *
+               0x9E3779B97F4A7C15ULL;
+    }
+    return static_cast<long>(bits % LIMIT + 1);
+}
+
 int RunApp(const Options& options) {
-    fc::Random::Seed(options.seed);
+    const long seed = options.seed ? *options.seed : DrawSeed();
+    fc::Random::Seed(static_cast<uint64_t>(seed));
     if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile)) {
         std::fprintf(stderr, "frostclimb: cannot write trace %s\n", options.traceFile.c_str());
         return 1;
     }
+    // First, so that any trace says how to repeat its run.
+    fc::Trace::Emit("seed", {{"value", seed}});
     std::vector<ScriptEvent> script;
     if (!options.inputFile.empty()) {
         std::optional<std::string> text = fc::ReadFile(options.inputFile);
@@ -303,7 +323,7 @@ int RunApp(const Options& options) {
             if (engine.QuitRequested()) break;
         }
         // Read before the quit hooks: the manager drops its saved data when the application quits.
-        const nlohmann::json status = StatusLine(engine, frame, exitReason);
+        const nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
         engine.SendApplicationQuits();
 
         if (!options.dumpUiFile.empty()) {

@@ -1,6 +1,7 @@
 // Options of the command line and the host loop that runs the engine.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ struct Options {
     bool realtime = false;
     long frames = -1;          ///< stop after this many frames; -1: no limit
     int untilGameOver = 0;     ///< stop after this many game overs; 0: off
-    uint64_t seed = 1;
+    /// --seed; without it each launch draws its own (DrawSeed).
+    std::optional<long> seed;
     std::string dataDir;
     int screenWidth = 640;
     int screenHeight = 1136;
@@ -30,6 +32,9 @@ struct Options {
 
 /// Parses argv; prints the problem and returns nothing on a bad option.
 std::optional<Options> ParseOptions(int argc, char** argv);
+/// A fresh seed for a launch without --seed: from std::random_device, else the clock; in
+/// 1..2^53-1, so that --seed takes it back and any JSON reader holds it exactly.
+long DrawSeed();
 int RunApp(const Options& options);
 
 }  // namespace frostclimb

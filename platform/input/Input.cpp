@@ -20,10 +20,27 @@ void Input::BeginFrame() {
         }
     }
     m_backDown = false;
+    m_keysDown.clear();
 }
 
 void Input::Reset() {
     m_touches.clear();
+    m_backDown = false;
+    m_keysDown.clear();
+}
+
+bool Input::KeyDown(Key key) const {
+    return key != Key::None &&
+           std::find(m_keysDown.begin(), m_keysDown.end(), key) != m_keysDown.end();
+}
+
+void Input::InjectKey(Key key) {
+    if (key == Key::None || KeyDown(key)) return;
+    m_keysDown.push_back(key);
+}
+
+void Input::ConsumeKeys() {
+    m_keysDown.clear();
     m_backDown = false;
 }
 

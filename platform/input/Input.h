@@ -1,4 +1,5 @@
-// Touch and key input of one frame: fingers, the left mouse button, Space and the back key.
+// Touch and key input of one frame: fingers, the left mouse button, Space, the back key and
+// the shortcut keys of buttons.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,10 @@
 namespace fc {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+/// Keys a desktop player presses instead of touching a control (Button::SetShortcut). The
+/// display maps Return and keypad Enter to Enter, the P key to P. None is no key.
+enum class Key { None, Enter, P };
 
 /// One finger on the screen. Positions are render pixels, top-left origin, y down.
 struct Touch {
@@ -34,7 +39,7 @@ public:
     static Input& Get();
 
     /// Starts a new frame: lifted touches end, ended ones go, Began and Moved become
-    /// Stationary, the back key's "down" is cleared.
+    /// Stationary, the back key's and the shortcut keys' "down" are cleared.
     void BeginFrame();
     /// Forgets every touch and key (tests, focus loss).
     void Reset();
@@ -51,6 +56,15 @@ public:
     void InjectTap(Vec2 position);
     /// The back key going down in this frame.
     void InjectBack() { m_backDown = true; }
+    /// `key` went down in this frame (auto-repeat is not a new press).
+    bool KeyDown(Key key) const;
+    /// The keys that went down in this frame, in the order they did, each once.
+    const std::vector<Key>& KeysDown() const { return m_keysDown; }
+    /// `key` going down in this frame (the display, the harness and tests). Key::None is
+    /// ignored.
+    void InjectKey(Key key);
+    /// Hides this frame's key downs and back key from the game (a host overlay took them).
+    void ConsumeKeys();
 
     // Fed by the display ---------------------------------------------------------------
     void PressTouch(int64_t fingerId, Vec2 position);
@@ -74,6 +88,7 @@ private:
 
     std::vector<Record> m_touches;
     bool m_backDown = false;
+    std::vector<Key> m_keysDown;
     int64_t m_nextInjectedId = -1000;
 };
 

@@ -714,6 +714,9 @@ Display::Events Display::PollEvents(Input& input) {
                     input.InjectBack();
                 if (e.key.keysym.sym == SDLK_SPACE)
                     input.PressTouch(Input::SPACE_FINGER, Input::SPACE_TAP_POSITION);
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    input.InjectKey(Key::Enter);
+                if (e.key.keysym.sym == SDLK_p) input.InjectKey(Key::P);
                 if (e.key.keysym.sym == SDLK_F11 && d.window) {
                     const bool full =
                         (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

@@ -59,7 +59,9 @@ public:
     int RenderHeight() const;
 
     /// Starts the input frame (Input::BeginFrame), feeds it the platform's touches, mouse
-    /// and keys (positions mapped to render pixels through the letterbox), lets a host
+    /// and keys (positions mapped to render pixels through the letterbox; Space is a touch
+    /// off every control, Escape and Android back the back key, Return and keypad Enter
+    /// Key::Enter, P Key::P; auto-repeats are ignored), lets a host
     /// overlay take a beginning touch (UiEventSystem::RouteOverlayTouch), and reports
     /// window events.
     Events PollEvents(Input& input);

@@ -5,13 +5,16 @@
 #include <string>
 
 #include "platform/core/Behaviour.h"
+#include "platform/input/Input.h"
 
 namespace fc {
 
 /// Takes touches over its RectTransform's rectangle (it is a control for UiHitTest even
 /// without an Image). A touch that begins over it, with no other control drawn above it at
 /// that point, presses it during the interface step of that frame (UiEventSystem). Only an
-/// enabled, interactable button on an active object is pressed.
+/// enabled, interactable button on an active object is pressed. A button with a shortcut key is
+/// also pressed when that key goes down, if it is the one drawn on top among the buttons with
+/// that shortcut (UiEventSystem::Process).
 class Button final : public Behaviour {
 public:
     using Handler = std::function<void(const std::string& controlName)>;
@@ -23,6 +26,9 @@ public:
     void SetOnClick(Handler handler) { m_handler = std::move(handler); }
     bool Interactable() const { return m_interactable; }
     void SetInteractable(bool on) { m_interactable = on; }
+    /// The key that presses this button as a touch would; Key::None (the default) for none.
+    Key Shortcut() const { return m_shortcut; }
+    void SetShortcut(Key key) { m_shortcut = key; }
 
     /// Calls the handler with the control name (nothing without a handler).
     void Press();
@@ -31,6 +37,7 @@ private:
     std::string m_controlName;
     Handler m_handler;
     bool m_interactable = true;
+    Key m_shortcut = Key::None;
 };
 
 }  // namespace fc

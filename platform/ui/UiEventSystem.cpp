@@ -25,8 +25,24 @@ bool UiEventSystem::RouteOverlayTouch(Input& input) {
     return true;
 }
 
+bool UiEventSystem::RouteOverlayKeys(Input& input) {
+    if (!HostOverlays::Any()) return false;
+    const bool confirm = input.KeyDown(Key::Enter);
+    const bool refuse = input.BackKeyDown();
+    input.ConsumeKeys();
+    const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
+    if (stack.empty() || stack.back().buttons.empty()) return true;
+    // Enter and Escape together: confirming is what the player reached for first on a desktop.
+    if (confirm)
+        HostOverlays::Press(0);
+    else if (refuse)
+        HostOverlays::Press(static_cast<int>(stack.back().buttons.size()) - 1);
+    return true;
+}
+
 void UiEventSystem::Process(Engine& engine, Input& input) {
     RouteOverlayTouch(input);
+    RouteOverlayKeys(input);
     if (HostOverlays::Any()) return;
     // Find every button first: a handler may change the interface under the next touch.
     std::vector<Ref<Button>> pressed;
@@ -35,6 +51,8 @@ void UiEventSystem::Process(Engine& engine, Input& input) {
         if (t.phase != TouchPhase::Began) continue;
         if (Button* b = UiHitTest::ButtonAt(engine, t.position)) pressed.emplace_back(b);
     }
+    for (Key key : input.KeysDown())
+        if (Button* b = UiHitTest::FindButtonByShortcut(engine, key)) pressed.emplace_back(b);
     for (const Ref<Button>& b : pressed)
         if (Button* live = b.Get()) live->Press();
 }

@@ -53,6 +53,17 @@ Button* UiHitTest::FindButtonByName(const Engine& engine, const std::string& nam
     return found;
 }
 
+Button* UiHitTest::FindButtonByShortcut(const Engine& engine, Key key) {
+    if (key == Key::None) return nullptr;
+    Button* found = nullptr;
+    UiTree::Walk(engine, [&](const UiNode& n) {
+        if (auto* b = n.object->GetComponent<Button>();
+            b && b->Enabled() && b->Interactable() && b->Shortcut() == key)
+            found = b;
+    });
+    return found;
+}
+
 std::optional<Vec2> UiHitTest::ScreenCenter(const GameObject& element) {
     std::optional<UiFrame> frame = RectTransform::FrameOf(element);
     if (!frame) return std::nullopt;

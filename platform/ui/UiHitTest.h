@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/input/Input.h"
 
 namespace fc {
 
@@ -28,6 +29,9 @@ public:
     /// The enabled button with this control name on an active object (the one drawn on top
     /// when several match), or nullptr.
     static Button* FindButtonByName(const Engine& engine, const std::string& name);
+    /// The enabled, interactable button with this shortcut on an active object, the one drawn
+    /// on top when several have it; nullptr for none or Key::None.
+    static Button* FindButtonByShortcut(const Engine& engine, Key key);
     /// Centre of an element's rectangle in render pixels; nullopt when it is not under a
     /// canvas.
     static std::optional<Vec2> ScreenCenter(const GameObject& element);

@@ -43,7 +43,7 @@ TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries)
     TempDataDir dir;
     const std::string trace = dir.Path() + "/trace.jsonl";
     int code = -1;
-    const std::string status = RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 600 --data-dir " + dir.Path() +
+    const std::string status = RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 600 --seed 1 --data-dir " + dir.Path() +
                                    " --trace " + trace + " --status", &code);
     ASSERT_EQ(code, 0);
     const auto s = nlohmann::json::parse(status);
@@ -99,10 +99,11 @@ TEST(HeadlessRunTest, StatusReportsTheSavedBestScoreAndTheInspectorRepairsIt) {
 
 TEST(HeadlessRunTest, APlayerStartsLosesAndRestartsThroughTheScreens) {
     TempDataDir dir;
-    // START, then taps that meet a line's underside, then RESTART on the result screen.
+    // START, then taps that meet a line's underside of seed 1's level, then RESTART on the
+    // result screen.
     std::ofstream(dir.Path() + "/input.txt") << "420 press START\n470 tap\n500 tap\n530 tap\n800 press RESTART\n";
     const std::string trace = dir.Path() + "/trace.jsonl";
-    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 1000 --data-dir " + dir.Path() + " --input " +
+    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 1000 --seed 1 --data-dir " + dir.Path() + " --input " +
                dir.Path() + "/input.txt --trace " + trace);
     const auto events = ReadTrace(trace);
     EXPECT_EQ(Values(events, "playState"), (std::vector<std::string>{"HOME", "READY", "PLAY", "GAMEOVER", "HOME"}));
@@ -119,6 +120,49 @@ TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
     for (const auto* d : {&a, &b})
         RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --autoplay --frames 1500 --seed 7 --data-dir " + d->Path() +
             " --trace " + d->Path() + "/t.jsonl");
+    std::ifstream ta(a.Path() + "/t.jsonl"), tb(b.Path() + "/t.jsonl");
+    const std::string sa((std::istreambuf_iterator<char>(ta)), {}), sb((std::istreambuf_iterator<char>(tb)), {});
+    EXPECT_FALSE(sa.empty());
+    EXPECT_EQ(sa, sb);
+}
+
+TEST(HeadlessRunTest, EachLaunchDrawsItsSeedAndReportsItWhereSeedRepeatsIt) {
+    struct Launch {
+        std::string seedArgs;
+        long long status = 0;
+        long long traced = -1;
+        bool tracedFirst = false;
+    };
+    Launch launches[] = {{""}, {""}, {"--seed 123456789"}, {"--seed 0"}};
+    for (Launch& l : launches) {
+        TempDataDir dir;
+        const std::string trace = dir.Path() + "/t.jsonl";
+        const auto s = nlohmann::json::parse(RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 5 --status " +
+                                                        l.seedArgs + " --data-dir " + dir.Path() + " --trace " + trace));
+        l.status = s["seed"].get<long long>();
+        const auto events = ReadTrace(trace);
+        ASSERT_FALSE(events.empty()) << l.seedArgs;
+        l.tracedFirst = events[0]["event"] == "seed" && events[0]["frame"] == 0;
+        if (l.tracedFirst) l.traced = events[0]["value"].get<long long>();
+    }
+    for (const Launch& l : launches) {
+        EXPECT_TRUE(l.tracedFirst) << l.seedArgs << ": the seed is the trace's first event";
+        EXPECT_EQ(l.traced, l.status) << l.seedArgs;
+    }
+    // Drawn seeds come from 2^53 values: a collision is a broken draw, not bad luck.
+    EXPECT_NE(launches[0].status, launches[1].status);
+    EXPECT_GT(launches[0].status, 0);
+    EXPECT_EQ(launches[2].status, 123456789);
+    EXPECT_EQ(launches[3].status, 0);
+
+    // A drawn seed passed back repeats the run.
+    TempDataDir a, b;
+    const auto first = nlohmann::json::parse(RunCommand(std::string(FROSTCLIMB_BIN) +
+                                                        " --headless --autoplay --frames 900 --status --data-dir " +
+                                                        a.Path() + " --trace " + a.Path() + "/t.jsonl"));
+    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --autoplay --frames 900 --seed " +
+               std::to_string(first["seed"].get<long long>()) + " --data-dir " + b.Path() + " --trace " + b.Path() +
+               "/t.jsonl");
     std::ifstream ta(a.Path() + "/t.jsonl"), tb(b.Path() + "/t.jsonl");
     const std::string sa((std::istreambuf_iterator<char>(ta)), {}), sb((std::istreambuf_iterator<char>(tb)), {});
     EXPECT_FALSE(sa.empty());

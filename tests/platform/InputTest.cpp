@@ -170,5 +170,38 @@ TEST_F(InputTest, BackKeySpaceAndWindowEvents) {
     EXPECT_EQ(input.TouchCount(), 0);
 }
 
+TEST_F(InputTest, ReturnKeypadEnterAndPAreShortcutKeysForOneFrame) {
+    struct Case {
+        SDL_Keycode sym;
+        fc::Key key;  // Key alone is the fixture's key-event helper
+    };
+    const Case cases[] = {
+        {SDLK_RETURN, fc::Key::Enter}, {SDLK_KP_ENTER, fc::Key::Enter}, {SDLK_p, fc::Key::P}};
+    for (const Case& c : cases) {
+        Key(SDL_KEYDOWN, c.sym);
+        Frame();
+        EXPECT_TRUE(input.KeyDown(c.key)) << c.sym;
+        EXPECT_EQ(input.KeysDown(), std::vector<fc::Key>{c.key}) << c.sym;
+        EXPECT_FALSE(input.BackKeyDown()) << c.sym;
+        EXPECT_EQ(input.TouchCount(), 0) << c.sym << ": not a tap";
+        Key(SDL_KEYDOWN, c.sym, 1);  // held
+        Frame();
+        EXPECT_FALSE(input.KeyDown(c.key)) << c.sym;
+        Key(SDL_KEYUP, c.sym);
+        Frame();
+    }
+    Key(SDL_KEYDOWN, SDLK_a);
+    Frame();
+    EXPECT_TRUE(input.KeysDown().empty()) << "other keys are no shortcut";
+
+    input.InjectKey(fc::Key::P);
+    input.InjectKey(fc::Key::None);
+    input.InjectKey(fc::Key::Enter);
+    EXPECT_EQ(input.KeysDown(), (std::vector<fc::Key>{fc::Key::P, fc::Key::Enter}));
+    EXPECT_FALSE(input.KeyDown(fc::Key::None));
+    Frame();
+    EXPECT_TRUE(input.KeysDown().empty());
+}
+
 }  // namespace
 }  // namespace fc

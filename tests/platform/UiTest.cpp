@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -238,6 +239,115 @@ TEST_F(UiTest, HostOverlayTakesTheTouchAndAnswersItsButton) {
 
     Tap({320, 568});
     EXPECT_EQ(pressed, std::vector<std::string>{"START"});
+}
+
+TEST_F(UiTest, KeyPressesTheButtonWithThatShortcutDrawnOnTop) {
+    // The home screen's START and the pause control; a popup drawn later with its own CLOSE
+    // on Enter; a button with no shortcut.
+    Button* start =
+        AddButton("START", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 80}});
+    start->SetShortcut(Key::Enter);
+    AddButton("PAUSE", nullptr, {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {80, 80}})->SetShortcut(Key::P);
+    AddButton("PLAIN", nullptr, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 80}});
+    GameObject* popup =
+        Element("Popup", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
+    Button* close =
+        AddButton("CLOSE", popup, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {160, 60}});
+    close->SetShortcut(Key::Enter);
+
+    auto keys = [&](std::vector<Key> down) {
+        pressed.clear();
+        input.BeginFrame();
+        for (Key k : down) input.InjectKey(k);
+        UiEventSystem::Process(engine, input);
+        return pressed;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(keys({Key::Enter}), Names{"CLOSE"}) << "the popup's CLOSE is over START";
+    EXPECT_EQ(keys({Key::P}), Names{"PAUSE"});
+    EXPECT_EQ(keys({Key::P, Key::Enter}), (Names{"PAUSE", "CLOSE"})) << "in the order they went";
+    EXPECT_EQ(keys({Key::Enter, Key::Enter}), Names{"CLOSE"}) << "one key down is one press";
+    EXPECT_EQ(keys({Key::None}), Names{}) << "no key presses the buttons without a shortcut";
+    EXPECT_EQ(keys({}), Names{});
+
+    struct Case {
+        const char* what;
+        std::function<void(bool)> hideClose;  // true hides, false restores
+    };
+    const Case cases[] = {
+        {"inactive", [&](bool h) { close->Object().SetActive(!h); }},
+        {"inactive parent", [&](bool h) { popup->SetActive(!h); }},
+        {"disabled", [&](bool h) { close->SetEnabled(!h); }},
+        {"not interactable", [&](bool h) { close->SetInteractable(!h); }},
+        {"its shortcut taken away",
+         [&](bool h) { close->SetShortcut(h ? Key::None : Key::Enter); }},
+    };
+    for (const Case& c : cases) {
+        c.hideClose(true);
+        EXPECT_EQ(keys({Key::Enter}), Names{"START"}) << "CLOSE " << c.what;
+        c.hideClose(false);
+        EXPECT_EQ(keys({Key::Enter}), Names{"CLOSE"}) << "CLOSE back from " << c.what;
+    }
+
+    // A handler that hides the other Enter button: each key presses one button, chosen before
+    // any handler runs.
+    close->SetOnClick([&](const std::string& n) {
+        pressed.push_back(n);
+        popup->SetActive(false);
+    });
+    EXPECT_EQ(keys({Key::Enter}), Names{"CLOSE"});
+    EXPECT_EQ(keys({Key::Enter}), Names{"START"});
+    EXPECT_TRUE(input.KeyDown(Key::Enter)) << "the game still sees the key";
+}
+
+TEST_F(UiTest, HostOverlayTakesKeysBeforeTheGame) {
+    AddButton("START", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})
+        ->SetShortcut(Key::Enter);
+    struct Case {
+        const char* what;
+        std::vector<std::string> buttons;
+        bool enter;
+        bool back;
+        std::vector<int> answers;
+    };
+    const Case cases[] = {
+        {"Enter confirms a dialog", {"Yes", "No"}, true, false, {0}},
+        {"Escape refuses a dialog", {"Yes", "No"}, false, true, {1}},
+        {"Escape closes a one-button screen", {"Close"}, false, true, {0}},
+        {"Enter and Escape together confirm", {"Yes", "No"}, true, true, {0}},
+        {"P answers nothing", {"Yes", "No"}, false, false, {}},
+        {"keys cannot answer an overlay without buttons", {}, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        HostOverlays::Clear();
+        pressed.clear();
+        std::vector<int> answers;
+        HostOverlays::Show({0, "dialog", "", "Leave?", c.buttons},
+                           [&](int i) { answers.push_back(i); });
+        input.BeginFrame();
+        input.InjectKey(Key::P);
+        if (c.enter) input.InjectKey(Key::Enter);
+        if (c.back) input.InjectBack();
+        UiEventSystem::Process(engine, input);
+        EXPECT_EQ(answers, c.answers) << c.what;
+        EXPECT_EQ(HostOverlays::Any(), c.answers.empty()) << c.what;
+        EXPECT_TRUE(pressed.empty()) << c.what << ": the game's START is not pressed";
+        EXPECT_TRUE(input.KeysDown().empty()) << c.what << ": the game sees no key";
+        EXPECT_FALSE(input.BackKeyDown()) << c.what << ": nor the back key";
+    }
+
+    // Two overlays: one Enter answers the top one only.
+    HostOverlays::Clear();
+    std::vector<std::string> answered;
+    HostOverlays::Show({0, "dialog", "", "below", {"OK"}},
+                       [&](int) { answered.push_back("below"); });
+    HostOverlays::Show({0, "dialog", "", "above", {"OK"}},
+                       [&](int) { answered.push_back("above"); });
+    input.BeginFrame();
+    input.InjectKey(Key::Enter);
+    UiEventSystem::Process(engine, input);
+    EXPECT_EQ(answered, std::vector<std::string>{"above"});
+    EXPECT_TRUE(HostOverlays::Any());
 }
 
 TEST_F(UiTest, OverlayIsDrawnOverTheGameWithItsButtons) {
