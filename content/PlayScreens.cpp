@@ -104,8 +104,8 @@ fc::Button* AddControl(fc::GameObject& parent, Screen& screen, const std::string
 }
 
 // Enter presses the main control of the screen on top; P pauses.
-void EnterKey(fc::Button* button) { (void)button; /*KEYS*/ }
-void PauseKey(fc::Button* button) { (void)button; /*KEYS*/ }
+void EnterKey(fc::Button* button) { button->SetShortcut(fc::Key::Enter); }
+void PauseKey(fc::Button* button) { button->SetShortcut(fc::Key::P); }
 
 // Outlined, so that it reads on snow, ice and every ground style alike.
 fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
