@@ -116,7 +116,17 @@ fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos,
     text->SetBold(true);
     text->SetColor(color);
     text->SetAlignment(align, fc::VerticalAlign::Middle);
+    // Labels and numbers stay on one line; the tip's sentences wrap (WrappedText).
+    text->SetWrap(false);
     if (outline > 0.0f) text->SetOutline(NAVY, outline);
+    return text;
+}
+
+fc::Text* WrappedText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
+                      const std::string& words) {
+    fc::Text* text = AddText(parent, name, pos, size, 21, ICE, 2.0f);
+    text->SetWrap(true);
+    text->SetText(words);
     return text;
 }
 
@@ -152,12 +162,10 @@ TipPopup* BuildTipPopup(fc::GameObject& canvas) {
     tip->SetPopupCurve(panel);
     fc::GameObject& p = panel->Object();
     // Beside the three drawn lessons (the picture leaves room at the right of each well).
-    AddText(p, "TipJump", {160.0f, 100.0f}, {170.0f, 100.0f}, 21, ICE, 2.0f)
-        ->SetText("Tap to jump up through the ice");
-    AddText(p, "TipItems", {155.0f, -17.0f}, {170.0f, 90.0f}, 21, ICE, 2.0f)
-        ->SetText("5 items turn lines to ice");
-    AddText(p, "TipGround", {115.0f, -272.0f}, {250.0f, 76.0f}, 21, ICE, 2.0f)
-        ->SetText("Solid ground from below or the side ends the play");
+    WrappedText(p, "TipJump", {160.0f, 100.0f}, {170.0f, 100.0f}, "Tap to jump up through the ice");
+    WrappedText(p, "TipItems", {155.0f, -17.0f}, {170.0f, 90.0f}, "5 items turn lines to ice");
+    WrappedText(p, "TipGround", {115.0f, -270.0f}, {250.0f, 86.0f},
+                "Solid ground from below or the side ends the play");
     EnterKey(AddControl(p, *tip, "CLOSE", "btn_close", {238.0f, 288.0f}, {76.0f, 76.0f}));
     return tip;
 }
@@ -226,9 +234,9 @@ PlayPanel* BuildPlayPanel(fc::GameObject& canvas, PauseUI* pause) {
                                   {0.5f, 1.0f});
     Scale(*bar, std::clamp(RenderHeight() / DESIGN_HEIGHT, 0.6f, 1.0f));
     AddPicture(*bar, "ScorePlate", "plate_score", {0.0f, 28.0f}, {240.0f, 100.0f});
-    fc::Text* score = AddText(*bar, "Score", {0.0f, 28.0f}, {230.0f, 96.0f}, 70, WHITE, 4.0f);
+    fc::Text* score = AddText(*bar, "Score", {0.0f, 28.0f}, {230.0f, 96.0f}, 60, WHITE, 4.0f);
     AddPicture(*bar, "BestPlate", "plate_best", {0.0f, -52.0f}, {230.0f, 56.0f});
-    fc::Text* best = AddText(*bar, "Best", {22.0f, -52.0f}, {170.0f, 50.0f}, 26, WHITE, 2.5f);
+    fc::Text* best = AddText(*bar, "Best", {25.0f, -52.0f}, {176.0f, 50.0f}, 23, WHITE, 2.5f);
 
     // The item count: the item's own picture says what is counted, "/5" how many make ice.
     AddPicture(*bar, "ItemPlate", "plate_item", {-235.0f, 40.0f}, {150.0f, 64.0f});

@@ -97,13 +97,16 @@ TEST(HeadlessRunTest, StatusReportsTheSavedBestScoreAndTheInspectorRepairsIt) {
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "7\n");
 }
 
-TEST(HeadlessRunTest, APlayerStartsLosesAndRestartsThroughTheScreens) {
+TEST(HeadlessRunTest, APlayerGoesRoundTheWholeLoopThroughTheScreens) {
     TempDataDir dir;
-    // START, then taps that meet a line's underside of seed 1's level, then RESTART on the
-    // result screen.
-    std::ofstream(dir.Path() + "/input.txt") << "420 press START\n470 tap\n500 tap\n530 tap\n800 press RESTART\n";
+    // The tip opened and closed, the sound off, START, a pause and CONTINUE, taps that meet a
+    // line's underside of seed 1's level, then RESTART on the result screen.
+    std::ofstream(dir.Path() + "/input.txt")
+        << "300 press TIP\n340 press CLOSE\n380 press SOUND\n420 press START\n"
+           "460 press PAUSE\n500 press CONTINUE\n560 tap\n590 tap\n620 tap\n650 tap\n"
+           "1000 press RESTART\n";
     const std::string trace = dir.Path() + "/trace.jsonl";
-    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 1000 --seed 1 --data-dir " + dir.Path() + " --input " +
+    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 1200 --seed 1 --data-dir " + dir.Path() + " --input " +
                dir.Path() + "/input.txt --trace " + trace);
     const auto events = ReadTrace(trace);
     EXPECT_EQ(Values(events, "playState"), (std::vector<std::string>{"HOME", "READY", "PLAY", "GAMEOVER", "HOME"}));
@@ -112,7 +115,13 @@ TEST(HeadlessRunTest, APlayerStartsLosesAndRestartsThroughTheScreens) {
     std::vector<long> pressFrames;
     for (const auto& e : events)
         if (e["event"] == "press" && e["found"].get<bool>()) pressFrames.push_back(e["frame"].get<long>());
-    EXPECT_EQ(pressFrames, (std::vector<long>{420, 800}));
+    EXPECT_EQ(pressFrames, (std::vector<long>{300, 340, 380, 420, 460, 500, 1000}));
+    // With the sound off nothing is heard after the switch, the second play's tunes included.
+    for (const auto& e : events)
+        if (e["event"] == "bgm" || e["event"] == "sound") EXPECT_LE(e["frame"].get<long>(), 380) << e.dump();
+
+    const std::string prefs = (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs").string();
+    EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get SETTING_SOUND"), "0\n");
 }
 
 TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
