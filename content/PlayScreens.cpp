@@ -41,10 +41,11 @@ constexpr float DESIGN_HEIGHT = 1136.0f;
 float RenderWidth() { return static_cast<float>(fc::Screen::RenderWidth()); }
 float RenderHeight() { return static_cast<float>(fc::Screen::RenderHeight()); }
 
-// The scale at which a block of the given design size fits the rendering with a margin; never
-// above 1, so the design screen and taller ones show it at its own size.
-float FitScale(float width, float height, float margin = 0.96f) {
-    return std::min({1.0f, RenderWidth() * margin / width, RenderHeight() * margin / height});
+// The scale at which a block of the given design size (its side margins included) fits the
+// rendering, leaving a little room above and below; never above 1, so the design screen and
+// taller ones show it at its own size.
+float FitScale(float width, float height) {
+    return std::min({1.0f, RenderWidth() / width, RenderHeight() * 0.96f / height});
 }
 
 std::shared_ptr<fc::Sprite> Picture(const std::string& name) {
@@ -183,7 +184,7 @@ HomePanel* BuildHome(fc::GameObject& canvas, TipPopup* tip, OurGamesUI* ourGames
 
     // The title above the middle, the controls below it; both scaled alike to fit.
     constexpr float TOP_HEIGHT = 300.0f, BOTTOM_HEIGHT = 290.0f, GAP = 30.0f;
-    const float s = FitScale(640.0f, TOP_HEIGHT + BOTTOM_HEIGHT + 2.0f * GAP);
+    const float s = FitScale(620.0f, TOP_HEIGHT + BOTTOM_HEIGHT + 2.0f * GAP);
     fc::GameObject* top = Element(*homeObj, "HomeTop", {0.0f, 0.0f}, {640.0f, TOP_HEIGHT + GAP},
                                   {0.5f, 0.5f}, {0.5f, 0.0f});
     Scale(*top, s);
