@@ -5,6 +5,7 @@
 #include "gameplay/PlayScene.h"
 #include "gameplay/PlayerSpine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiHitTest.h"
@@ -86,6 +87,9 @@ void Player::OnUpdate() {
 
 void Player::InputProcess() {
     if (PlayScene::Instance()->PlayState() != CustomEnum::PlayState::PLAY) return;
+    // A paused play takes no jump: a Space tap lies off the screen, so it never meets the
+    // pause popup that stops a finger's.
+    if (GetTime().timeScale == 0.0f) return;
     const fc::Input& input = fc::Input::Get();
     if (input.TouchCount() != 1) return;
     const fc::Touch touch = input.GetTouch(0);
