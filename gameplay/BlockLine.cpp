@@ -18,13 +18,12 @@ constexpr float GROUND_OVERLAP = 0.07f;
 // Half a block: the item sits over the middle of the middle ice block.
 constexpr float HALF_BLOCK = 0.255f;
 
-// Raises `top` to the top edge of every sprite drawn by `o` and its active children, placed
-// as the display places them (a flip or a negative scale mirrors about the pivot).
+// Raises `top` to the top edge of the sprite drawn by `o` and by each of its active children,
+// placed as the display places them (a flip or a negative scale mirrors about the pivot).
 void RaiseToPictureTops(const fc::GameObject& o, float& top) {
     if (!o.ActiveSelf()) return;
-    for (const auto& b : o.Components()) {
-        const auto* sr = dynamic_cast<const fc::SpriteRenderer*>(b.get());
-        if (!sr || !sr->Enabled() || !sr->Sprite()) continue;
+    const fc::SpriteRenderer* sr = o.GetComponent<fc::SpriteRenderer>();
+    if (sr && sr->Enabled() && sr->Sprite()) {
         const float h = sr->Sprite()->WorldSize().y * o.LossyScale().y * (sr->FlipY() ? -1.0f : 1.0f);
         const float y0 = o.Position().y - sr->Sprite()->Pivot().y * h;
         top = std::max({top, y0, y0 + h});
