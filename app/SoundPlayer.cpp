@@ -10,7 +10,7 @@ void SoundPlayer::PlaySound(CustomEnum::Sound soundIndex, bool isLoop) {
     if (!isLoop) {
         m_audioSource->PlayOneShot(clip, ONE_SHOT_SCALE);
     } else {
-        if (m_audioSource->IsPlaying()) m_audioSource->Stop();
+        // Play() replaces the looped sound only; one-shots still sounding play to their end.
         m_audioSource->SetLoop(true);
         m_audioSource->SetClip(clip);
         m_audioSource->SetVolume(LOOP_VOLUME);

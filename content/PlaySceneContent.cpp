@@ -34,8 +34,10 @@
 // about 2.01 n + 0.49, 0.6 below the standing body (world 2.01 n + 1.115). A fall back through
 // the hole lands 2.01 lower, below the mark (the camera rises the 0.6 needed in 0.12 s).
 // The camera starts at (3.2, 5.68): the view spans 0 to 11.36 with the floor near its bottom;
-// the first climb asks for 6.165. From line 4 on, each climb recycles the lines two below the
-// new one; the one below stays in view at the bottom.
+// the first climb asks for 6.165. A line leaves once its pictures (the ground's snow reaches
+// 0.355 above its height) are below the view, judged with the camera where the climb starts:
+// from line 4 on, each climb recycles the line three below the new one. The one two below still
+// shows its snow at the bottom edge then, and the one below stays in view after the climb.
 // A wider screen (ScreenRectX above 6.4) widens the view to the right: the camera sits at half
 // its width, the backdrop and snowfall stretch to it, and the floor and ledges grow by the extra
 // width, as the bodies walk that much further apart (-ScreenRectX + 2 to ScreenRectX + 2). The

@@ -1,5 +1,7 @@
 #include "gameplay/BlockLine.h"
 
+#include <algorithm>
+
 #include "gameplay/Block.h"
 #include "gameplay/Config.h"
 #include "platform/core/Engine.h"
@@ -7,6 +9,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/FigureAnimation.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace {
@@ -14,6 +17,19 @@ namespace {
 constexpr float GROUND_OVERLAP = 0.07f;
 // Half a block: the item sits over the middle of the middle ice block.
 constexpr float HALF_BLOCK = 0.255f;
+
+// Raises `top` to the top edge of the sprite drawn by `o` and by each of its active children,
+// placed as the display places them (a flip or a negative scale mirrors about the pivot).
+void RaiseToPictureTops(const fc::GameObject& o, float& top) {
+    if (!o.ActiveSelf()) return;
+    const fc::SpriteRenderer* sr = o.GetComponent<fc::SpriteRenderer>();
+    if (sr && sr->Enabled() && sr->Sprite()) {
+        const float h = sr->Sprite()->WorldSize().y * o.LossyScale().y * (sr->FlipY() ? -1.0f : 1.0f);
+        const float y0 = o.Position().y - sr->Sprite()->Pivot().y * h;
+        top = std::max({top, y0, y0 + h});
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) RaiseToPictureTops(*o.Child(i), top);
+}
 }  // namespace
 
 void BlockLine::Wire(const Wiring& wiring) {
@@ -120,6 +136,12 @@ void BlockLine::SetIcePommetMode() {
 void BlockLine::HideGroundActive() {
     if (!m_isSetIcePommetMode) return;
     for (Block* block : m_blockList) block->SetIsTriger(false);
+}
+
+float BlockLine::VisibleTopY() const {
+    float top = Object().Position().y;
+    RaiseToPictureTops(Object(), top);
+    return top;
 }
 
 void BlockLine::ShowPlusPommetSpine() {

@@ -57,6 +57,10 @@ public:
     void HideGroundActive();
     /// Plays the item effect.
     void ShowPlusPommetSpine();
+    /// World height of the highest top edge among the pictures the line draws now (ground
+    /// pieces with their snow, ice blocks, the item); the line's own height when it draws
+    /// nothing. The line is out of view below once this is under the view's lower edge.
+    float VisibleTopY() const;
 
     const std::vector<Block*>& Blocks() const { return m_blockList; }
     fc::BoxCollider* CameraMoveBox() const { return m_cameraMoveBox; }

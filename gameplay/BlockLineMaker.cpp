@@ -98,7 +98,8 @@ void BlockLineMaker::RemoveBlockLine(float cameraY) {
     // appends are not.
     const std::vector<BlockLine*> present = m_blockLineList;
     for (BlockLine* line : present) {
-        if (!(line->Object().Position().y < bottom)) continue;
+        // Its pictures reach above its height: it leaves once none of them shows.
+        if (!(line->VisibleTopY() < bottom)) continue;
         m_blockLineList.erase(std::find(m_blockLineList.begin(), m_blockLineList.end(), line));
         line->Object().SetActive(false);
         m_blockLineStack.push_back(&line->Object());

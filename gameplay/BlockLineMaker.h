@@ -39,8 +39,9 @@ public:
 
     /// Adds one line on top (nothing in the game calls it).
     void AddBlockLine();
-    /// Recycles every live line whose world height is below the view's lower edge
-    /// (`cameraY` - 5.68), lowest first, each replaced at once by a new line on top.
+    /// Recycles every live line drawn wholly below the view's lower edge (`cameraY` - 5.68):
+    /// the top of its highest picture (BlockLine::VisibleTopY) lies under that edge. Lowest
+    /// first, each replaced at once by a new line on top.
     void RemoveBlockLine(float cameraY);
     /// Switches up to five live lines above the score line to all-ice.
     void SetIcePommetMode();

@@ -29,6 +29,8 @@ SafeInt operator*(const SafeInt& a, const SafeInt& b) {
     return SafeInt(Wrap(static_cast<int64_t>(a.GetValue()) * b.GetValue()));
 }
 SafeInt operator/(const SafeInt& a, const SafeInt& b) {
+    // A zero divisor is a caller's mistake; the game gets 0 rather than a crash.
+    if (b.GetValue() == 0) return SafeInt(0);
     // INT32_MIN / -1 overflows in C++; in 32-bit wrap-around it gives INT32_MIN.
     if (b.GetValue() == -1) return SafeInt(Wrap(-static_cast<int64_t>(a.GetValue())));
     return SafeInt(a.GetValue() / b.GetValue());

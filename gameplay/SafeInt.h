@@ -24,7 +24,8 @@ public:
         value = 0;
     }
 
-    /// Wrap-around two's-complement arithmetic; `/` truncates toward zero (divisor not 0).
+    /// Wrap-around two's-complement arithmetic; `/` truncates toward zero, and a divisor of 0
+    /// (a caller's mistake) gives 0.
     friend SafeInt operator+(const SafeInt& a, const SafeInt& b);
     friend SafeInt operator-(const SafeInt& a, const SafeInt& b);
     friend SafeInt operator*(const SafeInt& a, const SafeInt& b);

@@ -19,6 +19,7 @@ constexpr int MAX_CHANNELS = 256;
 struct ChannelUse {
     uint64_t source = 0;
     float scale = 1.0f;  // the one-shot's volume scale; 1 for the source's own clip
+    bool oneShot = false;
 };
 std::vector<ChannelUse> s_channels;
 uint64_t s_nextSource = 1;
@@ -61,13 +62,19 @@ void AudioSource::SetVolume(float volume) {
 
 void AudioSource::Play() {
     if (!m_clip) return;
-    Stop();
+    // Replaces only the own clip: one-shots started before sound on.
+    if (Audio::DeviceOpen())
+        ForEachOwned(m_id, [](int ch, ChannelUse& use) {
+            if (use.oneShot) return;
+            Mix_HaltChannel(ch);
+            use.source = 0;
+        });
     Audio::NotifyPlay(m_clip->Name(), m_loop);
     auto* chunk = static_cast<Mix_Chunk*>(m_clip->Chunk());
     if (!Audio::DeviceOpen() || !chunk) return;
     const int ch = StartChannel(chunk, m_loop ? -1 : 0);
     if (ch < 0) return;
-    s_channels[ch] = {m_id, 1.0f};
+    s_channels[ch] = {m_id, 1.0f, false};
     Mix_Volume(ch, ToMixVolume(m_volume));
 }
 
@@ -78,7 +85,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
     if (!Audio::DeviceOpen() || !chunk) return;
     const int ch = StartChannel(chunk, 0);
     if (ch < 0) return;
-    s_channels[ch] = {m_id, volumeScale};
+    s_channels[ch] = {m_id, volumeScale, true};
     Mix_Volume(ch, ToMixVolume(m_volume * volumeScale));
 }
 
@@ -101,6 +108,15 @@ void AudioSource::UnPause() {
     m_paused = false;
     if (!Audio::DeviceOpen()) return;
     ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Resume(ch); });
+}
+
+int AudioSource::OneShotsPlaying() const {
+    if (!Audio::DeviceOpen()) return 0;
+    int count = 0;
+    ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
+        if (use.oneShot && Mix_Playing(ch)) ++count;
+    });
+    return count;
 }
 
 bool AudioSource::IsPlaying() const {

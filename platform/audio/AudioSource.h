@@ -12,7 +12,8 @@ class AudioClip;
 
 /// Its own clip plays on one mixer channel; every PlayOneShot takes another channel from the
 /// shared pool (the pool grows when all are busy), so one-shots overlap each other and the
-/// clip. Stop, Pause and UnPause act on the clip and on the one-shots still sounding; a
+/// clip, and Play replaces only the clip. Stop, Pause and UnPause act on the clip and on the
+/// one-shots still sounding; a
 /// one-shot started while paused plays (a paused source still clicks). The volume scales
 /// the clip and, times their own scale, the one-shots (capped at full volume). A disabled
 /// or destroyed source stops. Without a device it plays nothing and reports not playing;
@@ -30,7 +31,8 @@ public:
     float Volume() const { return m_volume; }
     void SetVolume(float volume);
 
-    /// Plays the clip from its start (stopping it first if it sounds); nothing without a clip.
+    /// Plays the clip from its start, stopping the clip (not the one-shots) if it sounds;
+    /// nothing without a clip.
     void Play();
     /// Plays `clip` once on top at Volume() x volumeScale.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
@@ -39,6 +41,8 @@ public:
     void UnPause();
     /// The clip or a one-shot is sounding and not paused.
     bool IsPlaying() const;
+    /// One-shots of this source still sounding, paused ones included.
+    int OneShotsPlaying() const;
 
     void OnDisabled() override { Stop(); }
 

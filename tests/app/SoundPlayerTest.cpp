@@ -34,9 +34,29 @@ TEST_F(SoundPlayerTest, ALoopedSoundReplacesTheLoopedOneAndOneShotsLeaveItPlayin
     soundPlayer->PlaySound(Sound::RESULT_BEST_SCORE_LOOP, true);
     EXPECT_EQ(soundSource->Clip(), SoundClip(Sound::RESULT_BEST_SCORE_LOOP));
     EXPECT_TRUE(soundSource->IsPlaying());
+    EXPECT_EQ(soundSource->OneShotsPlaying(), 2) << "the looped restart cut the one-shots";
 
     EXPECT_EQ(Sounds(), (std::vector<std::pair<std::string, bool>>{
                             {"WALK", true}, {"JUMP", false}, {"ICE_CRUSH_1", false}, {"RESULT_BEST_SCORE_LOOP", true}}));
+}
+
+TEST_F(SoundPlayerTest, ALandingRestartsTheWalkWithoutCuttingTheCrushAndItemSounds) {
+    soundPlayer->PlaySound(Sound::WALK, true);
+    // A jump through the ice: the jump stops everything, then crush and item sounds start.
+    soundPlayer->StopSound();
+    soundPlayer->PlaySound(Sound::JUMP, false);
+    soundPlayer->PlaySound(Sound::ICE_CRUSH_2, false);
+    soundPlayer->PlaySound(Sound::ITEM, false);
+    ASSERT_EQ(soundSource->OneShotsPlaying(), 3);
+    soundPlayer->PlaySound(Sound::WALK, true);  // the landing
+    EXPECT_EQ(soundSource->OneShotsPlaying(), 3);
+    EXPECT_EQ(soundSource->Clip(), SoundClip(Sound::WALK));
+    soundPlayer->PlaySound(Sound::WALK, true);  // and the next one
+    EXPECT_EQ(soundSource->OneShotsPlaying(), 3);
+
+    soundPlayer->StopSound();
+    EXPECT_EQ(soundSource->OneShotsPlaying(), 0);
+    EXPECT_FALSE(soundSource->IsPlaying());
 }
 
 TEST_F(SoundPlayerTest, StopPauseAndResumeActOnLoopedAndOneShotSounds) {

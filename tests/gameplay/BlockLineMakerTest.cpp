@@ -139,6 +139,24 @@ TEST_F(BlockLineMakerTest, LinesBelowTheViewAreRecycledLowestFirstAsNewTopLines)
     EXPECT_EQ(Numbers().front(), 3);
 }
 
+TEST_F(BlockLineMakerTest, ALineStaysWhileAnyOfItsPicturesReachesIntoTheView) {
+    BlockLine* line = maker->BlockLines()[0];
+    const float y = line->Object().Position().y;
+    // Ground pieces 0.7 high around the line's height, as the play scene's are; the right one
+    // hidden, so only what is drawn counts.
+    for (int i = 0; i < 2; ++i) line->GroundPiece(i)->SetLocalScale({1.0f, 70.0f, 1.0f});
+    line->GroundPicture(1)->SetEnabled(false);
+    line->GroundPiece(1)->SetLocalPosition({6.0f, 2.0f, 0.0f});
+    const struct {
+        float edgeAboveLine;
+        bool recycled;
+    } cases[] = {{0.2f, false}, {0.34f, false}, {0.36f, true}};
+    for (const auto& c : cases) {
+        maker->RemoveBlockLine(y + c.edgeAboveLine + Config::SCREEN_HARF_RECT_Y);
+        EXPECT_EQ(Numbers().front() != 1, c.recycled) << "view's edge " << c.edgeAboveLine;
+    }
+}
+
 TEST_F(BlockLineMakerTest, GroundStylesSnowTintAndStretchesOverManyLines) {
     const fc::Color untinted = snow->StartColor();
     int previous = -1;

@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
+#include "content/SceneBuilders.h"
+#include "gameplay/Block.h"
+#include "gameplay/BlockLine.h"
+#include "gameplay/BlockLineMaker.h"
+#include "gameplay/PlayCamera.h"
+#include "gameplay/PlayScene.h"
+#include "gameplay/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Screen.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/app/TempDataDir.h"
@@ -88,6 +101,148 @@ TEST_F(PlayerSpineTest, TheBodyEnteringTheViewTakesTheOtherOnesHeightAndSpeed) {
     Place(1, 6.4f, 3.0f);
     engine.Step(fc::Time::FIXED_FRAME);
     EXPECT_FALSE(spines[1]->IsScreen());
+}
+
+using CustomEnum::PlayerState;
+using CustomEnum::PlayState;
+
+// The real play scene a moment after the start: the character walks on the floor with body 0
+// in view and body 1 out of it, line 1 above. Contacts are handed to a body directly, so that
+// the physics does not add its own.
+class PlayUnderWay {
+public:
+    PlayUnderWay() {
+        fc::Screen::SetDeviceSize(640, 1136);
+        fc::Random::Seed(1);
+        fc::Input::Get().Reset();
+        engine = std::make_unique<fc::Engine>();
+        engine->RegisterScene("PlayScene", BuildPlayScene);
+        engine->LoadSceneNow("PlayScene");
+        Scene()->SetPlayState(PlayState::READY);
+        for (int i = 0; i < 60 && Scene()->PlayState() != PlayState::PLAY; ++i)
+            engine->Step(fc::Time::FIXED_FRAME);
+    }
+    ~PlayUnderWay() {
+        engine.reset();
+        fc::Input::Get().Reset();
+    }
+    PlayUnderWay(const PlayUnderWay&) = delete;
+    PlayUnderWay& operator=(const PlayUnderWay&) = delete;
+
+    PlayScene* Scene() const { return engine->FindObjectOfType<PlayScene>(); }
+    Player* Character() const { return Scene()->m_player; }
+    PlayerSpine* Spine(size_t i) const { return Character()->Spines()[i]; }
+    // A solid block of line 1.
+    Block* SolidBlock() const {
+        for (Block* b : Scene()->m_blockLineMaker->BlockLines().front()->Blocks())
+            if (!b->IsVisible()) return b;
+        return nullptr;
+    }
+
+    TempDataDir dataDir;  // before the engine: the play's manager opens its saved data
+    std::unique_ptr<fc::Engine> engine;
+};
+
+TEST(PlayerSpineContacts, TheFirstBlockContactAfterAJumpLandsOrLosesAndTheFloorNeverCounts) {
+    enum class Body { InView, Hidden };
+    const struct {
+        const char* what;
+        const char* tag;
+        float normalY;
+        Body body;
+        bool groundBefore;
+        PlayerState stateBefore;
+        int score;
+        bool aboveBottomMark;
+        // outcome
+        bool gameOver;
+        bool groundAfter;
+        PlayerState stateAfter;
+        bool levelled;  // both bodies brought to this body's height
+    } cases[] = {
+        {"landing on top", "BLOCK", 0.9f, Body::InView, false, PlayerState::JUMP, 0, false,
+         false, true, PlayerState::WALK, true},
+        {"landing on top while walking", "BLOCK", 1.0f, Body::InView, false, PlayerState::WALK, 0,
+         false, false, true, PlayerState::WALK, true},
+        {"hidden body landing", "BLOCK", 1.0f, Body::Hidden, false, PlayerState::JUMP, 0, false,
+         false, true, PlayerState::WALK, false},
+        {"side, just too steep", "BLOCK", 0.89f, Body::InView, false, PlayerState::JUMP, 0, false,
+         true, true, PlayerState::GAMEOVER, false},
+        {"underside", "BLOCK", -1.0f, Body::InView, false, PlayerState::JUMP, 0, false, true, true,
+         PlayerState::GAMEOVER, false},
+        {"hidden body's side hit only marks", "BLOCK", 0.0f, Body::Hidden, false,
+         PlayerState::JUMP, 0, false, false, true, PlayerState::JUMP, false},
+        {"side hit after a block contact", "BLOCK", 0.0f, Body::InView, true, PlayerState::JUMP, 0,
+         false, false, true, PlayerState::JUMP, false},
+        {"underside after a block contact", "BLOCK", -1.0f, Body::InView, true, PlayerState::JUMP,
+         0, false, false, true, PlayerState::JUMP, false},
+        {"landing after a block contact does not end the jump", "BLOCK", 1.0f, Body::InView, true,
+         PlayerState::JUMP, 0, false, false, true, PlayerState::JUMP, false},
+        {"floor landing", "GROUND", 0.95f, Body::InView, false, PlayerState::JUMP, 0, false, false,
+         false, PlayerState::WALK, false},
+        {"floor, too steep", "GROUND", 0.94f, Body::InView, false, PlayerState::JUMP, 0, false,
+         false, false, PlayerState::JUMP, false},
+        {"floor side", "GROUND", 0.0f, Body::InView, false, PlayerState::JUMP, 0, false, false,
+         false, PlayerState::JUMP, false},
+        {"hidden body on the floor", "GROUND", 1.0f, Body::Hidden, false, PlayerState::JUMP, 0,
+         false, false, false, PlayerState::WALK, false},
+        // The floor lies below the bottom mark: with a score of 1 touching it loses.
+        {"floor below the mark, score 0", "GROUND", 1.0f, Body::InView, false, PlayerState::WALK,
+         0, false, false, false, PlayerState::WALK, false},
+        {"floor below the mark, score 1", "GROUND", 1.0f, Body::InView, false, PlayerState::WALK,
+         1, false, true, false, PlayerState::GAMEOVER, false},
+        {"ignored block contact below the mark", "BLOCK", 1.0f, Body::InView, true,
+         PlayerState::WALK, 1, false, true, true, PlayerState::GAMEOVER, false},
+        {"hidden body below the mark", "BLOCK", 1.0f, Body::Hidden, false, PlayerState::WALK, 1,
+         false, false, true, PlayerState::WALK, false},
+        {"above the mark, score 1", "GROUND", 1.0f, Body::InView, false, PlayerState::WALK, 1,
+         true, false, false, PlayerState::WALK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayUnderWay play;
+        ASSERT_EQ(play.Scene()->PlayState(), PlayState::PLAY);
+        ASSERT_TRUE(play.Spine(0)->IsScreen());
+        ASSERT_FALSE(play.Spine(1)->IsScreen());
+        PlayerSpine* body = play.Spine(c.body == Body::InView ? 0 : 1);
+        PlayerSpine* other = play.Spine(c.body == Body::InView ? 1 : 0);
+        Player* character = play.Character();
+        if (c.stateBefore == PlayerState::JUMP) character->SetPlayerState(PlayerState::JUMP);
+        ASSERT_EQ(character->PlayerState(), c.stateBefore);
+        character->SetIsGround(c.groundBefore);
+        play.Scene()->SetScore(c.score);
+        // Apart, so that levelling shows; above the bottom mark (2.01 at the start) or on the
+        // floor below it.
+        const float bodyY = c.aboveBottomMark ? 3.0f : body->Object().LocalPosition().y;
+        body->SetPositionY(bodyY);
+        other->SetPositionY(bodyY + 0.5f);
+        const float boxX = body->Box()->Offset().x;
+
+        Block* block = play.SolidBlock();
+        ASSERT_NE(block, nullptr);
+        fc::Collision hit;
+        hit.tag = c.tag;
+        if (hit.tag == "BLOCK") {
+            hit.gameObject = &block->Object();
+            hit.collider = block->Box();
+        }
+        hit.ownCollider = body->Box();
+        hit.contacts.push_back({{1.0f, 1.0f}, {std::sqrt(1.0f - c.normalY * c.normalY), c.normalY}});
+        body->OnContactBegin(hit);
+
+        EXPECT_EQ(play.Scene()->PlayState() == PlayState::GAMEOVER, c.gameOver);
+        EXPECT_EQ(character->IsGround(), c.groundAfter);
+        EXPECT_EQ(character->PlayerState(), c.stateAfter);
+        EXPECT_EQ(other->Object().LocalPosition().y, c.levelled ? bodyY : bodyY + 0.5f);
+        EXPECT_EQ(body->Object().LocalPosition().y, bodyY);
+        // A losing body's collider slides left; nothing else moves it.
+        EXPECT_FLOAT_EQ(body->Box()->Offset().x, c.gameOver ? boxX - 0.3f : boxX);
+        // A solid block is only stood on or run into: it stays solid and whole.
+        EXPECT_FALSE(block->IsCrash());
+        EXPECT_FALSE(block->IsVisible());
+        EXPECT_TRUE(block->Box()->Enabled());
+        EXPECT_FALSE(block->Box()->IsTrigger());
+    }
 }
 
 }  // namespace

@@ -24,7 +24,10 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -433,14 +436,15 @@ TEST_F(PlayFieldTest, LinesBelowTheViewAreRecycledAndTheNumbersRunOn) {
         6000);
     ASSERT_TRUE(Settle());  // the score comes on the way up, the recycling with the bump
     const auto& lines = Maker()->BlockLines();
-    // Climbing to line n recycles the lines up to n - 2: the one below stays in view.
-    EXPECT_EQ(lines.front()->LineIndex(), Score() - 1);
-    EXPECT_EQ(lines.back()->LineIndex(), Score() + 8);
+    // Climbing to line n recycles the lines up to n - 3: line n - 2 still shows its snow at
+    // the bottom of the view until the next climb.
+    EXPECT_EQ(lines.front()->LineIndex(), Score() - 2);
+    EXPECT_EQ(lines.back()->LineIndex(), Score() + 7);
     const float bottom = Camera()->Object().Position().y - Config::SCREEN_HARF_RECT_Y;
     for (const BlockLine* l : lines) {
         EXPECT_FLOAT_EQ(l->Object().Position().y,
                         0.475f + 2.01f * static_cast<float>(l->LineIndex()));
-        EXPECT_GE(l->Object().Position().y, bottom - 2.01f);
+        EXPECT_GE(l->Object().Position().y, bottom - 2.01f * 2.0f);
     }
     // Line 40 (ground style 4) exists by now: the snow has taken its tint.
     for (size_t i = 0; i < engine->ActiveScene().RootCount() && !snow; ++i)
@@ -450,6 +454,57 @@ TEST_F(PlayFieldTest, LinesBelowTheViewAreRecycledAndTheNumbersRunOn) {
     EXPECT_NE(snow->StartColor(), untinted);
     EXPECT_EQ(snow->StartColor(), GameManager::HexToColor("ffb9b787"));
     EXPECT_GT(checkedFrames, 1000);
+}
+
+// Top edge of what a line shows: the ground pieces (snow included) and the item.
+float PictureTop(const BlockLine& l) {
+    float top = -1e9f;
+    auto raise = [&top](const fc::SpriteRenderer* sr) {
+        if (!sr || !sr->Object().ActiveInHierarchy() || !sr->Sprite()) return;
+        top = std::max(top, sr->Object().Position().y +
+                                (1.0f - sr->Sprite()->Pivot().y) * sr->WorldSize().y);
+    };
+    raise(l.GroundPicture(0));
+    raise(l.GroundPicture(1));
+    raise(l.IcePommet()->GetComponent<fc::SpriteRenderer>());
+    return top;
+}
+
+TEST_F(PlayFieldTest, ALineIsRecycledOnlyOnceAllOfItIsBelowTheView) {
+    const fc::Camera* view = Camera()->Object().GetComponent<fc::Camera>();
+    ASSERT_NE(view, nullptr);
+    struct Seen {
+        int lineIndex;
+        float top;
+    };
+    std::vector<Seen> before;
+    float viewBottom = 0.0f;
+    int recycled = 0;
+    AutoplayBot bot;
+    PlayWithBot(
+        bot,
+        [&] {
+            // The lines that went since the last frame left during this one, before the camera
+            // moved on: the last drawn frame must not have shown any part of them.
+            const auto& lines = Maker()->BlockLines();
+            for (const Seen& s : before) {
+                const bool live = std::any_of(lines.begin(), lines.end(), [&](const BlockLine* l) {
+                    return l->LineIndex() == s.lineIndex;
+                });
+                if (live) continue;
+                ++recycled;
+                EXPECT_LT(s.top, viewBottom) << "line " << s.lineIndex << " left in view";
+            }
+            before.clear();
+            for (const BlockLine* l : lines) {
+                before.push_back({l->LineIndex(), PictureTop(*l)});
+                EXPECT_GE(before.back().top, l->Object().Position().y + 0.35f) << "ground snow";
+            }
+            viewBottom = Camera()->Object().Position().y - view->HalfHeight();
+            return Score() >= 40;
+        },
+        8000);
+    EXPECT_GE(recycled, 30);
 }
 
 }  // namespace

@@ -136,6 +136,40 @@ TEST_F(AudioTest, SourcePlaysStopsPausesAndLayersOneShots) {
     EXPECT_EQ(started, expected);
 }
 
+TEST_F(AudioTest, PlayReplacesOnlyTheClipAndLeavesTheOneShotsSounding) {
+    if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device";
+    WriteWav(dir / "walk.wav", 22050, 1, 16, 2.0);
+    WriteWav(dir / "crush.wav", 22050, 1, 16, 2.0);
+    auto walk = AudioClip::Load((dir / "walk.wav").string());
+    auto crush = AudioClip::Load((dir / "crush.wav").string());
+    ASSERT_TRUE(walk && crush);
+    Engine engine;
+    auto* source = engine.CreateObject("SoundPlayer")->AddComponent<AudioSource>();
+    source->SetClip(walk);
+    source->SetLoop(true);
+    source->Play();
+    source->PlayOneShot(crush, 2.0f);
+    source->PlayOneShot(crush, 2.0f);
+    EXPECT_EQ(source->OneShotsPlaying(), 2);
+
+    for (int restart = 0; restart < 3; ++restart) {
+        source->Play();
+        EXPECT_EQ(source->OneShotsPlaying(), 2) << "restart " << restart;
+        EXPECT_TRUE(source->IsPlaying());
+    }
+    source->Stop();
+    EXPECT_EQ(source->OneShotsPlaying(), 0);
+    EXPECT_FALSE(source->IsPlaying());
+
+    // A clip that is not looped is replaced the same way.
+    source->SetLoop(false);
+    source->PlayOneShot(crush);
+    source->Play();
+    source->Play();
+    EXPECT_EQ(source->OneShotsPlaying(), 1);
+    source->Stop();
+}
+
 TEST_F(AudioTest, ManyOverlappingOneShotsGrowThePool) {
     if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device";
     WriteWav(dir / "pop.wav", 22050, 1, 16, 2.0);
