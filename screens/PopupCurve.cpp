@@ -4,7 +4,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
-#include "platform/ui/RectTransform.h"
 
 void PopupCurve::Wire(const Wiring& wiring) {
     m_animCurve = wiring.animCurve;
@@ -13,7 +12,6 @@ void PopupCurve::Wire(const Wiring& wiring) {
 }
 
 void PopupCurve::OnCreated() {
-    m_tr = Object().GetComponent<fc::RectTransform>();
     m_initPos = fc::Vec3{0.0f, -1.0f, 0.0f} * static_cast<float>(Config::SCREEN_HEIGHT);
     Object().SetActive(m_isAwakeActive);
 }

@@ -7,11 +7,8 @@
 #include "platform/core/Math.h"
 #include "platform/render/AnimationCurve.h"
 
-namespace fc {
-class RectTransform;
-}
-
-/// Sits on the popup's moving panel. Showing the popup is activating this object; closing is
+/// Sits on the popup's moving panel; its positions are the panel's anchored position (its
+/// local position) in the parent's units. Showing the popup is activating this object; closing is
 /// ClosePopup(). Each motion lasts MOVE_TIME of real time, so it runs while the game clock is
 /// at zero. A close asked for during the opening waits until the opening has ended; a close
 /// asked for while hidden is kept and runs right after the next opening. Frame loop only.
@@ -28,7 +25,7 @@ public:
     };
     void Wire(const Wiring& wiring);
 
-    /// Takes the panel's rectangle and hidden position, then takes m_isAwakeActive.
+    /// Takes the hidden position, then the active state m_isAwakeActive.
     void OnCreated() override;
     /// Starts the opening from the hidden position.
     void OnEnabled() override;
@@ -43,7 +40,6 @@ public:
 private:
     bool m_isOpen = false;
     bool m_isClose = false;
-    fc::RectTransform* m_tr = nullptr;
     fc::Vec3 m_initPos;
     float m_moveTimer = 0.0f;
     float m_moveTime = 0.3f;
