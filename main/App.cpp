@@ -40,11 +40,55 @@
 namespace frostclimb {
 namespace {
 
-const char* USAGE =
+const char* USAGE_LINES =
     "usage: frostclimb [--headless] [--frames N | --until-gameover [K]] [--seed N] [--data-dir DIR]\n"
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--autoplay] [--trace FILE] [--screenshot FRAME:FILE.png]\n"
-    "                  [--dump-ui FILE] [--status] [--realtime]\n";
+    "                  [--dump-ui FILE] [--status] [--realtime] [--help]\n";
+
+}  // namespace
+
+const std::vector<OptionHelp>& OptionHelps() {
+    static const std::vector<OptionHelp> helps = {
+        {"--headless", "", "", "no window, no audio device, fixed 1/60 s frames", "windowed"},
+        {"--realtime", "", "", "with --headless: 60 frames a second", "as fast as possible"},
+        {"--frames", "N", "600", "stop after N frames", "no limit"},
+        {"--until-gameover", "[K]", "2", "stop 120 frames after the K-th game over", "off; K is 1"},
+        {"--seed", "N", "7", "the level's seed, as trace and --status report it", "drawn afresh"},
+        {"--data-dir", "DIR", "/tmp/frostclimb-help", "saved data, analytics and share picture",
+         "the per-user folder"},
+        {"--screen", "WxH", "1136x640", "the device screen: rendering resolution and window shape",
+         "640x1136"},
+        {"--language", "TAG", "ko", "the system language (en, ko, ja, zh, ...)", "the desktop's"},
+        {"--server", "URL", "http://127.0.0.1:8000/", "the content server", "the built-in demo"},
+        {"--signed-out", "", "", "game services refuse sign-in", "signed in"},
+        {"--no-ads", "", "", "advertisements never load", "ads load after 0.5 s"},
+        {"--input", "FILE", "", "scripted FRAME tap | press NAME | back | dialog INDEX lines",
+         "none"},
+        {"--autoplay", "", "", "the bot plays", "off"},
+        {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none"},
+        {"--screenshot", "FRAME:FILE.png", "10:/tmp/frostclimb-help.png",
+         "save that frame as drawn (repeatable)", "none"},
+        {"--dump-ui", "FILE", "/tmp/frostclimb-help-ui.json",
+         "at exit, the interface trees with rects as JSON", "none"},
+        {"--status", "", "", "at exit, one JSON status line on stdout", "off"},
+        {"--help", "", "", "this list", ""},
+    };
+    return helps;
+}
+
+std::string HelpText() {
+    std::string out = USAGE_LINES;
+    out += "\noptions (default in brackets):\n";
+    for (const OptionHelp& h : OptionHelps()) {
+        std::string left = "  " + h.name + (h.argument.empty() ? "" : " " + h.argument);
+        left.resize(std::max<size_t>(left.size() + 2, 32), ' ');
+        out += left + h.text + (h.byDefault.empty() ? "" : " [" + h.byDefault + "]") + "\n";
+    }
+    return out;
+}
+
+namespace {
 
 bool ParseLong(const char* s, long& out) {
     char* end = nullptr;
@@ -60,7 +104,7 @@ bool ParseLong(const char* s, long& out) {
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options o;
     auto fail = [](const std::string& msg) -> std::optional<Options> {
-        std::fprintf(stderr, "frostclimb: %s\n%s", msg.c_str(), USAGE);
+        std::fprintf(stderr, "frostclimb: %s\n%s", msg.c_str(), USAGE_LINES);
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {
@@ -138,7 +182,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (a == "--status") {
             o.status = true;
         } else if (a == "--help" || a == "-h") {
-            std::fputs(USAGE, stdout);
+            std::fputs(HelpText().c_str(), stdout);
             std::exit(0);
         } else {
             return fail("unknown option " + a);

@@ -30,6 +30,20 @@ struct Options {
     bool status = false;
 };
 
+/// One line of --help: the option, its argument's placeholder, a valid example argument (for
+/// tests; empty for flags and for options whose argument must name an existing file), what
+/// it does and what holds without it.
+struct OptionHelp {
+    std::string name;
+    std::string argument;
+    std::string example;
+    std::string text;
+    std::string byDefault;
+};
+const std::vector<OptionHelp>& OptionHelps();
+/// The usage lines and every option with its default, as --help prints them.
+std::string HelpText();
+
 /// Parses argv; prints the problem and returns nothing on a bad option.
 std::optional<Options> ParseOptions(int argc, char** argv);
 /// A fresh seed for a launch without --seed: from std::random_device, else the clock; in

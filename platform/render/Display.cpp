@@ -599,14 +599,14 @@ std::unique_ptr<Display> Display::Create(bool headless, int renderWidth, int ren
     if (!EnsureSubsystem(SDL_INIT_EVENTS)) return nullptr;
     if (!headless) {
         if (!EnsureSubsystem(SDL_INIT_VIDEO)) return nullptr;
-        // Start at a size that fits the desktop, keeping the aspect.
-        int w = impl->width, h = impl->height;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-            const double fit = std::min({1.0, 0.9 * usable.w / w, 0.9 * usable.h / h});
-            w = std::max(1, static_cast<int>(w * fit));
-            h = std::max(1, static_cast<int>(h * fit));
-        }
+        // The device's shape, not the first rendering resolution's: the game may ask for
+        // another resolution later, and the player sees the screen being emulated.
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        const bool device = Screen::Width() > 0 && Screen::Height() > 0;
+        const auto [w, h] =
+            InitialWindowSize(device ? Screen::Width() : impl->width,
+                              device ? Screen::Height() : impl->height, usable.w, usable.h);
         impl->window =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -670,6 +670,16 @@ PixelRect Display::Letterbox(int outWidth, int outHeight, int renderWidth, int r
     const int w = std::clamp(static_cast<int>(std::lround(renderWidth * scale)), 1, outWidth);
     const int h = std::clamp(static_cast<int>(std::lround(renderHeight * scale)), 1, outHeight);
     return {(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+}
+
+std::pair<int, int> Display::InitialWindowSize(int screenWidth, int screenHeight, int usableWidth,
+                                               int usableHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return {1, 1};
+    if (usableWidth <= 0 || usableHeight <= 0)
+        return {std::clamp(screenWidth, 1, MAX_SIDE), std::clamp(screenHeight, 1, MAX_SIDE)};
+    const double fit = std::min(0.9 * usableWidth / screenWidth, 0.9 * usableHeight / screenHeight);
+    return {std::clamp(static_cast<int>(std::lround(screenWidth * fit)), 1, MAX_SIDE),
+            std::clamp(static_cast<int>(std::lround(screenHeight * fit)), 1, MAX_SIDE)};
 }
 
 Vec2 Display::WindowToRender(Vec2 p, int windowWidth, int windowHeight, int renderWidth,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -16,10 +17,12 @@ class Engine;
 class Input;
 
 /// Draws the engine's loaded scenes at a fixed rendering resolution (render pixels, top-left
-/// origin). Windowed: a resizable window with an accelerated, vsynced renderer; the frame is
-/// drawn at the rendering resolution and shown letterboxed to keep its aspect; F11 toggles
-/// desktop full screen. Headless: SDL's software renderer drawing into an offscreen RGBA
-/// picture with the same drawing code; no window and no video device are used.
+/// origin). Windowed: a resizable window with an accelerated, vsynced renderer, opened in the
+/// shape of the device screen (Screen::Width/Height) as large as fits the desktop
+/// (InitialWindowSize); the frame is drawn at the rendering resolution and shown letterboxed
+/// to keep its aspect; F11 toggles desktop full screen. Headless: SDL's software renderer drawing
+/// into an offscreen RGBA picture with the same drawing code; no window and no video device are
+/// used.
 ///
 /// The host calls, each frame:
 ///   events = display.PollEvents(Input::Get());  // starts the input frame, reads the platform
@@ -83,6 +86,12 @@ public:
     /// The part of an output of outWidth x outHeight that shows a frame of renderWidth x
     /// renderHeight: as large as fits with the frame's aspect, centred; the bars are the rest.
     static PixelRect Letterbox(int outWidth, int outHeight, int renderWidth, int renderHeight);
+    /// The window a device screen of screenWidth x screenHeight opens in on a desktop whose
+    /// usable area is usableWidth x usableHeight: that shape, scaled up or down to 90 % of the
+    /// area in its tighter direction. Without a usable area (or with a bad screen size) the
+    /// screen size itself, clamped to 1..8192.
+    static std::pair<int, int> InitialWindowSize(int screenWidth, int screenHeight, int usableWidth,
+                                                 int usableHeight);
     /// A point of the window to render pixels through the letterbox (may lie outside the
     /// frame when it is on a bar).
     static Vec2 WindowToRender(Vec2 windowPoint, int windowWidth, int windowHeight, int renderWidth,

@@ -269,6 +269,25 @@ TEST(Letterbox, KeepsTheFramesAspectInAnyWindow) {
     EXPECT_EQ(Display::WindowToRender({5.0f, 5.0f}, 0, 0, 640, 1136), Vec2(0.0f, 0.0f));
 }
 
+TEST(InitialWindowSize, TakesTheDeviceShapeAsLargeAsTheDesktopAllows) {
+    struct Case {
+        int screenW, screenH, usableW, usableH;
+        std::pair<int, int> expected;
+    };
+    const Case cases[] = {
+        {1136, 640, 1920, 1052, {1681, 947}},  // landscape phone: a wide window
+        {640, 1136, 1920, 1052, {533, 947}},   // portrait phone: tall, fits 1080 high
+        {320, 568, 1920, 1052, {533, 947}},    // small screens scale up too
+        {4000, 3000, 1280, 720, {864, 648}},   // large ones down
+        {640, 1136, 0, 0, {640, 1136}},        // no desktop known: the screen's own size
+        {0, 1136, 1920, 1052, {1, 1}},         // bad screen size: still a window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Display::InitialWindowSize(c.screenW, c.screenH, c.usableW, c.usableH),
+                  c.expected)
+            << c.screenW << "x" << c.screenH << " on " << c.usableW << "x" << c.usableH;
+}
+
 // Per-glyph fonts: CJK glyphs come from the fallback face, about one em wide each, where the
 // Latin face's missing-glyph box would be much narrower.
 TEST(TextRasterizer, SetsLatinKoreanJapaneseAndChineseText) {
