@@ -52,8 +52,9 @@ std::shared_ptr<fc::Sprite> Picture(const std::string& name) {
     return fc::Sprite::FromFile(PicturePath(name));
 }
 
-fc::GameObject* Element(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
-                        fc::Vec2 anchor = {0.5f, 0.5f}, fc::Vec2 pivot = {0.5f, 0.5f}) {
+fc::GameObject* Element(fc::GameObject& parent, const std::string& name, fc::Vec2 pos,
+                        fc::Vec2 size, fc::Vec2 anchor = {0.5f, 0.5f},
+                        fc::Vec2 pivot = {0.5f, 0.5f}) {
     fc::GameObject* o = parent.GetEngine().CreateObject(name, &parent);
     auto* rt = o->AddComponent<fc::RectTransform>();
     rt->SetAnchor(anchor);
@@ -83,13 +84,12 @@ fc::Image* AddPicture(fc::GameObject& parent, const std::string& name, const std
 }
 
 // A dark full-screen layer under a popup: it takes the touches meant for what it covers.
-void AddBackdrop(fc::GameObject& popup) {
-    popup.AddComponent<fc::Image>()->SetColor(DIM);
-}
+void AddBackdrop(fc::GameObject& popup) { popup.AddComponent<fc::Image>()->SetColor(DIM); }
 
 // A control named `name` whose presses go to `handler`.
 fc::Button* AddButton(fc::GameObject& parent, const std::string& name, const std::string& picture,
-                      fc::Vec2 pos, fc::Vec2 size, std::function<void(const std::string&)> handler) {
+                      fc::Vec2 pos, fc::Vec2 size,
+                      std::function<void(const std::string&)> handler) {
     fc::GameObject* o = Element(parent, name, pos, size);
     o->AddComponent<fc::Image>()->SetSprite(Picture(picture));
     auto* button = o->AddComponent<fc::Button>();
@@ -134,7 +134,8 @@ fc::Text* WrappedText(fc::GameObject& parent, const std::string& name, fc::Vec2 
 // Popup panels rise with a little overshoot and drop away with an ease-in.
 PopupCurve::Wiring PopupMotion(bool isParentFalse) {
     PopupCurve::Wiring w;
-    w.animCurve[0] = fc::AnimationCurve({{0.0f, 0.0f, 0.0f, 2.6f}, {0.72f, 1.05f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
+    w.animCurve[0] = fc::AnimationCurve(
+        {{0.0f, 0.0f, 0.0f, 2.6f}, {0.72f, 1.05f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
     w.animCurve[1] = fc::AnimationCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 2.2f, 0.0f}});
     w.isParentFalse = isParentFalse;
     w.isAwakeActive = false;
@@ -142,8 +143,8 @@ PopupCurve::Wiring PopupMotion(bool isParentFalse) {
 }
 
 // A popup's moving panel: a child of the popup's object, centred, scaled to fit.
-PopupCurve* AddPopupPanel(fc::GameObject& popup, const std::string& name, const std::string& picture,
-                          fc::Vec2 size, bool isParentFalse) {
+PopupCurve* AddPopupPanel(fc::GameObject& popup, const std::string& name,
+                          const std::string& picture, fc::Vec2 size, bool isParentFalse) {
     fc::GameObject* panel = Element(popup, name, {0.0f, 0.0f}, size);
     Scale(*panel, FitScale(size.x + 40.0f, size.y + 40.0f));
     // The panel takes touches, so a tap beside its buttons presses nothing under it.
@@ -192,7 +193,8 @@ HomePanel* BuildHome(fc::GameObject& canvas, TipPopup* tip, OurGamesUI* ourGames
     fc::GameObject* bottom = Element(*homeObj, "HomeBottom", {0.0f, 0.0f},
                                      {640.0f, BOTTOM_HEIGHT + GAP}, {0.5f, 0.5f}, {0.5f, 1.0f});
     Scale(*bottom, s);
-    fc::Button* start = AddControl(*bottom, *home, "START", "btn_start", {0.0f, 70.0f}, {320.0f, 124.0f});
+    fc::Button* start =
+        AddControl(*bottom, *home, "START", "btn_start", {0.0f, 70.0f}, {320.0f, 124.0f});
     EnterKey(start);
     AddControl(*bottom, *home, "OURGAMES", "btn_ourgames", {-150.0f, -85.0f}, {100.0f, 100.0f});
     AddControl(*bottom, *home, "TIP", "btn_tip", {150.0f, -85.0f}, {100.0f, 100.0f});
@@ -231,8 +233,8 @@ PlayPanel* BuildPlayPanel(fc::GameObject& canvas, PauseUI* pause) {
     panel->SetScoreUI(scoreUi);
 
     // The bar along the top edge; on short renderings it shrinks, but not below legibility.
-    fc::GameObject* bar = Element(*panelObj, "TopBar", {0.0f, 0.0f}, {640.0f, 180.0f}, {0.5f, 1.0f},
-                                  {0.5f, 1.0f});
+    fc::GameObject* bar =
+        Element(*panelObj, "TopBar", {0.0f, 0.0f}, {640.0f, 180.0f}, {0.5f, 1.0f}, {0.5f, 1.0f});
     Scale(*bar, std::clamp(RenderHeight() / DESIGN_HEIGHT, 0.6f, 1.0f));
     AddPicture(*bar, "ScorePlate", "plate_score", {0.0f, 28.0f}, {240.0f, 100.0f});
     fc::Text* score = AddText(*bar, "Score", {0.0f, 28.0f}, {230.0f, 96.0f}, 60, WHITE, 4.0f);
@@ -255,8 +257,8 @@ PlayPanel* BuildPlayPanel(fc::GameObject& canvas, PauseUI* pause) {
     // Blinks under the climber until the first line is climbed; it takes no touches, so a tap
     // on it still jumps.
     const float fieldScale = std::min(1.0f, RenderHeight() / DESIGN_HEIGHT);
-    fc::GameObject* hint = Element(*panelObj, "TapHint", {0.0f, 0.0f}, {380.0f, 96.0f},
-                                   {0.5f, 0.165f});
+    fc::GameObject* hint =
+        Element(*panelObj, "TapHint", {0.0f, 0.0f}, {380.0f, 96.0f}, {0.5f, 0.165f});
     Scale(*hint, fieldScale);
     auto* hintImage = hint->AddComponent<fc::Image>();
     hintImage->SetSprite(Picture("tap_hint"));
@@ -275,7 +277,8 @@ PauseUI* BuildPause(fc::GameObject& canvas) {
     PopupCurve* panel = AddPopupPanel(*popup, "PausePanel", "popup_pause", {480.0f, 420.0f}, true);
     fc::GameObject& p = panel->Object();
     AddText(p, "PauseTitle", {0.0f, 100.0f}, {400.0f, 60.0f}, 40, NAVY)->SetText("PAUSE");
-    EnterKey(AddControl(p, *pause, "CONTINUE", "btn_continue", {-100.0f, -10.0f}, {130.0f, 130.0f}));
+    EnterKey(
+        AddControl(p, *pause, "CONTINUE", "btn_continue", {-100.0f, -10.0f}, {130.0f, 130.0f}));
     AddControl(p, *pause, "RESTART", "btn_restart", {100.0f, -10.0f}, {130.0f, 130.0f});
     AddText(p, "ContinueLabel", {-100.0f, -110.0f}, {190.0f, 40.0f}, 24, NAVY)->SetText("CONTINUE");
     AddText(p, "RestartLabel", {100.0f, -110.0f}, {190.0f, 40.0f}, 24, NAVY)->SetText("RESTART");
@@ -290,10 +293,13 @@ GameOverUI* BuildGameOver(fc::GameObject& canvas, OurGamesUI* ourGames, ShareUI*
     GameOverUI::Wiring w;
 
     // The result panel slides up when it is shown; it stays until the scene is left.
-    PopupCurve* panel = AddPopupPanel(*screen, "GameOverPanel", "popup_gameover", {580.0f, 720.0f}, false);
+    PopupCurve* panel =
+        AddPopupPanel(*screen, "GameOverPanel", "popup_gameover", {580.0f, 720.0f}, false);
     fc::GameObject& p = panel->Object();
-    fc::Image* plain = AddPicture(p, "TitleGameOver", "title_gameover", {0.0f, 318.0f}, {440.0f, 90.0f});
-    fc::Image* best = AddPicture(p, "TitleNewBest", "title_new_best", {0.0f, 322.0f}, {480.0f, 130.0f});
+    fc::Image* plain =
+        AddPicture(p, "TitleGameOver", "title_gameover", {0.0f, 318.0f}, {440.0f, 90.0f});
+    fc::Image* best =
+        AddPicture(p, "TitleNewBest", "title_new_best", {0.0f, 322.0f}, {480.0f, 130.0f});
     w.titleObj = {&plain->Object(), &best->Object()};
 
     AddPicture(p, "ScorePlate", "plate_result_score", {0.0f, 170.0f}, {420.0f, 130.0f});
@@ -306,7 +312,8 @@ GameOverUI* BuildGameOver(fc::GameObject& canvas, OurGamesUI* ourGames, ShareUI*
     AddControl(p, *gameOver, "SHARE", "btn_share", {-150.0f, -135.0f}, {110.0f, 110.0f});
     AddControl(p, *gameOver, "RANK", "btn_rank", {0.0f, -135.0f}, {110.0f, 110.0f});
     AddControl(p, *gameOver, "OURGAMES", "btn_ourgames", {150.0f, -135.0f}, {100.0f, 100.0f});
-    EnterKey(AddControl(p, *gameOver, "RESTART", "btn_restart_big", {0.0f, -268.0f}, {300.0f, 112.0f}));
+    EnterKey(
+        AddControl(p, *gameOver, "RESTART", "btn_restart_big", {0.0f, -268.0f}, {300.0f, 112.0f}));
 
     w.gameOverObj = &p;
     w.ourGameUI = ourGames;

@@ -36,5 +36,6 @@ void ScrollView::RemoveAllItem() {
 void ScrollView::ScrollMove(int level) {
     if (!m_contentTr) return;
     const fc::Vec2 pos = m_contentTr->AnchoredPosition();
-    m_contentTr->SetAnchoredPosition({pos.x, static_cast<float>(level * ITEM_PITCH - 2 * ITEM_PITCH)});
+    m_contentTr->SetAnchoredPosition(
+        {pos.x, static_cast<float>(level * ITEM_PITCH - 2 * ITEM_PITCH)});
 }

@@ -58,23 +58,29 @@ Shown Look(const fc::Engine& engine) {
     const float h = static_cast<float>(fc::Screen::RenderHeight());
     fc::UiTree::Walk(engine, [&](const fc::UiNode& n) {
         const fc::Rect& r = n.screenRect;
-        const bool drawn = n.object->GetComponent<fc::Button>() || n.object->GetComponent<fc::Text>();
-        if (drawn && (r.x < -0.5f || r.y < -0.5f || r.x + r.width > w + 0.5f || r.y + r.height > h + 0.5f))
+        const bool drawn =
+            n.object->GetComponent<fc::Button>() || n.object->GetComponent<fc::Text>();
+        if (drawn &&
+            (r.x < -0.5f || r.y < -0.5f || r.x + r.width > w + 0.5f || r.y + r.height > h + 0.5f))
             s.problems.push_back(n.object->Name() + " off the screen " + Describe(r));
         if (const auto* b = n.object->GetComponent<fc::Button>(); b && b->Enabled())
             s.controls.push_back({b->ControlName(), r});
-        if (const auto* t = n.object->GetComponent<fc::Text>(); t && t->Enabled() && !t->GetText().empty()) {
+        if (const auto* t = n.object->GetComponent<fc::Text>();
+            t && t->Enabled() && !t->GetText().empty()) {
             fc::TextStyle style;
             style.pixelSize = t->FontSize();
             style.bold = t->Bold();
             style.wrapWidth = t->Wrap() ? static_cast<int>(std::lround(n.frame.rect.width)) : 0;
-            const std::optional<fc::Picture> glyphs = fc::TextRasterizer::Render(t->GetText(), style);
+            const std::optional<fc::Picture> glyphs =
+                fc::TextRasterizer::Render(t->GetText(), style);
             ASSERT_TRUE(glyphs) << t->GetText();
             const float pad = 2.0f * t->OutlineWidth();
-            if (glyphs->width + pad > n.frame.rect.width + 0.5f || glyphs->height + pad > n.frame.rect.height + 0.5f)
+            if (glyphs->width + pad > n.frame.rect.width + 0.5f ||
+                glyphs->height + pad > n.frame.rect.height + 0.5f)
                 s.problems.push_back(n.object->Name() + " \"" + t->GetText() + "\" is " +
-                                     std::to_string(glyphs->width) + "x" + std::to_string(glyphs->height) +
-                                     " in " + Describe(n.frame.rect));
+                                     std::to_string(glyphs->width) + "x" +
+                                     std::to_string(glyphs->height) + " in " +
+                                     Describe(n.frame.rect));
         }
     });
     for (size_t i = 0; i < s.controls.size(); ++i)
@@ -135,7 +141,8 @@ TEST_P(ScreensLayout, EveryScreenFitsAndNoControlCoversAnother) {
 
     const Shown home = Look(engine);
     ExpectClean(home, "home");
-    for (const char* name : {"START", "OURGAMES", "SOUND", "TIP"}) EXPECT_TRUE(Find(home, name)) << name;
+    for (const char* name : {"START", "OURGAMES", "SOUND", "TIP"})
+        EXPECT_TRUE(Find(home, name)) << name;
 
     Press(engine, "TIP");
     Steps(engine, 30);
@@ -178,7 +185,8 @@ TEST_P(ScreensLayout, EveryScreenFitsAndNoControlCoversAnother) {
     Steps(engine, 120);
     const Shown result = Look(engine);
     ExpectClean(result, "result");
-    for (const char* name : {"SHARE", "RANK", "RESTART", "OURGAMES"}) EXPECT_TRUE(Find(result, name)) << name;
+    for (const char* name : {"SHARE", "RANK", "RESTART", "OURGAMES"})
+        EXPECT_TRUE(Find(result, name)) << name;
 }
 
 // Device screens giving the rendering sizes 640x1136, 640x360 (16:9 landscape), 640x1493

@@ -19,7 +19,8 @@ protected:
         fc::GameObject* o = engine.CreateObject("GameOverUI");
         ui = o->AddComponent<GameOverUI>();
         GameOverUI::Wiring w;
-        w.titleObj = {engine.CreateObject("TitleGameOver", o), engine.CreateObject("TitleNewBest", o)};
+        w.titleObj = {engine.CreateObject("TitleGameOver", o),
+                      engine.CreateObject("TitleNewBest", o)};
         w.bestText = AddText(*o, "Best");
         w.scoreText = AddText(*o, "Score");
         w.rankText = AddText(*o, "Rank");
@@ -44,11 +45,17 @@ TEST_F(GameOverUITest, ShowsTheResultWithItsTitleSoundsAndTexts) {
         bool isBest;
         std::vector<std::string> played;
     } cases[] = {
-        {"a new best", "12", "12", true,
+        {"a new best",
+         "12",
+         "12",
+         true,
          {"bgm:GAMEOVER", "sound:RESULT_BEST_SCORE_LOOP loop", "sound:RESULT_BEST_SCORE"}},
         {"a plain score", "12", "5", false, {"bgm:GAMEOVER", "sound:RESULT_GAMEOVER"}},
         // Shown as given; the best text is the saved text as stored.
-        {"a score text that is no number", "0012", "abc", false,
+        {"a score text that is no number",
+         "0012",
+         "abc",
+         false,
          {"bgm:GAMEOVER", "sound:RESULT_GAMEOVER"}},
     };
     const fc::Color grey{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f};
@@ -83,14 +90,16 @@ TEST_F(GameOverUITest, EveryPressClicksAndOnlyRestartReloadsThePlay) {
     const struct {
         std::string name;
         bool reloads;
-    } cases[] = {{"", false}, {"PLAY", false}, {"restart", false}, {"RESTART", true}};  // last: it leaves
+    } cases[] = {
+        {"", false}, {"PLAY", false}, {"restart", false}, {"RESTART", true}};  // last: it leaves
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Played();
         ui->OnTouchButton(c.name);
         EXPECT_EQ(Played(), std::vector<std::string>{"sound:BTN_COMMON"});
         StepsUntil([&] { return !activated.empty(); }, 120);
-        EXPECT_EQ(activated, c.reloads ? std::vector<std::string>{"PlayScene"} : std::vector<std::string>{});
+        EXPECT_EQ(activated,
+                  c.reloads ? std::vector<std::string>{"PlayScene"} : std::vector<std::string>{});
     }
 }
 

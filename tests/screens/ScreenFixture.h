@@ -30,7 +30,8 @@ public:
         for (const auto& e : events) {
             const std::string kind = e["event"];
             if (kind != "sound" && kind != "bgm") continue;
-            out.push_back(kind + ":" + e["name"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : ""));
+            out.push_back(kind + ":" + e["name"].get<std::string>() +
+                          (e["loop"].get<bool>() ? " loop" : ""));
         }
         events.clear();
         return out;
