@@ -14,6 +14,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/Blink.h"
@@ -286,6 +287,33 @@ PauseUI* BuildPause(fc::GameObject& canvas) {
     return pause;
 }
 
+ShareUI* BuildShare(fc::GameObject& canvas) {
+    fc::GameObject* popup = Stretch(canvas, "ShareUI");
+    AddBackdrop(*popup);
+    auto* share = popup->AddComponent<ShareUI>();
+    PopupCurve* panel = AddPopupPanel(*popup, "SharePanel", "popup_share", {560.0f, 380.0f}, true);
+    fc::GameObject& p = panel->Object();
+    ShareUI::Wiring w;
+    w.popupCurve = panel;
+    // The picture a share carries, shown small beside the message.
+    w.screenShotImage =
+        AddPicture(p, "ShareImage", "share_image", {-138.0f, 38.0f}, {186.0f, 124.0f});
+    w.messageText = AddText(p, "Message", {100.0f, 38.0f}, {270.0f, 124.0f}, 17, NAVY);
+    w.messageText->SetWrap(true);
+    // The targets slide up into a well that hides them below its edge.
+    fc::GameObject* well = Element(p, "TargetWell", {0.0f, -105.0f}, {520.0f, 140.0f});
+    well->AddComponent<fc::RectMask2D>();
+    fc::GameObject* row = Element(*well, "Targets", {0.0f, -10.0f}, {520.0f, 140.0f});
+    AddControl(*row, *share, "FACEBOOK", "btn_share_social", {-165.0f, 0.0f}, {120.0f, 120.0f});
+    AddControl(*row, *share, "TWITTER", "btn_share_short", {0.0f, 0.0f}, {120.0f, 120.0f});
+    AddControl(*row, *share, "TUVIK", "btn_share_messenger", {165.0f, 0.0f}, {120.0f, 120.0f});
+    w.shareBtnsTr = row->GetComponent<fc::RectTransform>();
+    w.curve = fc::AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
+    EnterKey(AddControl(p, *share, "CLOSE", "btn_close", {248.0f, 150.0f}, {76.0f, 76.0f}));
+    share->Wire(w);
+    return share;
+}
+
 GameOverUI* BuildGameOver(fc::GameObject& canvas, OurGamesUI* ourGames, ShareUI* share) {
     fc::GameObject* screen = Stretch(canvas, "GameOverUI");
     AddBackdrop(*screen);
@@ -325,19 +353,19 @@ GameOverUI* BuildGameOver(fc::GameObject& canvas, OurGamesUI* ourGames, ShareUI*
 }  // namespace
 
 PlayScreens BuildPlayScreens(fc::GameObject& canvas) {
-    // The lists and the share popup come with their own screens; the controls that open them
-    // already call them.
+    // The list comes with its own screen; the controls that open it already call it.
     auto* ourGames = Stretch(canvas, "OurGamesUI")->AddComponent<OurGamesUI>();
-    auto* share = Stretch(canvas, "ShareUI")->AddComponent<ShareUI>();
 
     // The popups are made first because the screens open them, then moved to the end of the
     // drawing order so that they cover what they open over.
     TipPopup* tip = BuildTipPopup(canvas);
     PauseUI* pause = BuildPause(canvas);
+    ShareUI* share = BuildShare(canvas);
     PlayScreens screens;
     screens.homePanel = BuildHome(canvas, tip, ourGames);
     screens.playPanel = BuildPlayPanel(canvas, pause);
     screens.gameOverUI = BuildGameOver(canvas, ourGames, share);
+    share->Object().SetAsLastSibling();
     pause->Object().SetAsLastSibling();
     tip->Object().SetAsLastSibling();
     return screens;

@@ -187,6 +187,28 @@ TEST_P(ScreensLayout, EveryScreenFitsAndNoControlCoversAnother) {
     ExpectClean(result, "result");
     for (const char* name : {"SHARE", "RANK", "RESTART", "OURGAMES"})
         EXPECT_TRUE(Find(result, name)) << name;
+
+    // The share popup over the result: its own controls clear of each other, its CLOSE clear
+    // of the result's controls under it.
+    Press(engine, "SHARE");
+    Steps(engine, 30);
+    const Shown share = Look(engine);
+    const Control* shareClose = Find(share, "CLOSE");
+    ASSERT_NE(shareClose, nullptr);
+    std::vector<Control> popup;
+    for (const char* name : {"FACEBOOK", "TWITTER", "TUVIK", "CLOSE"}) {
+        const Control* c = Find(share, name);
+        ASSERT_NE(c, nullptr) << name;
+        popup.push_back(*c);
+    }
+    for (size_t i = 0; i < popup.size(); ++i)
+        for (size_t j = i + 1; j < popup.size(); ++j)
+            EXPECT_FALSE(Overlap(popup[i].rect, popup[j].rect))
+                << popup[i].name << " over " << popup[j].name;
+    for (const char* name : {"SHARE", "RANK", "RESTART", "OURGAMES"})
+        EXPECT_FALSE(Overlap(Find(share, name)->rect, shareClose->rect)) << "CLOSE over " << name;
+    for (const std::string& p : share.problems)
+        if (p.find(" over ") == std::string::npos) ADD_FAILURE() << "share: " << p;
 }
 
 // Device screens giving the rendering sizes 640x1136, 640x360 (16:9 landscape), 640x1493
