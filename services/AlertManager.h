@@ -1,4 +1,4 @@
-// Native alert dialogs.
+// Native alert dialogs, built and answered on the host's user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,16 @@ public:
     static AlertManager* Instance();
     void OnCreated() override;
 
-    /// Returns at once; the dialog shows when the host's interface thread runs the request.
+    /// From the frame loop. Returns at once; the dialog shows when the host's user-interface
+    /// thread runs the request. `OK` has the one button "OK"; `YES_OR_NO` has "Yes" and "no".
+    /// Null callbacks do nothing. The callbacks run on the user-interface thread: they must not
+    /// touch scene objects.
     void ShowDialog(const std::string& title, const std::string& message, AlertType type,
                     fc::Callback positiveCallFunc, fc::Callback negativeCallFunc);
 
 private:
     static inline AlertManager* m_instance = nullptr;
+    AlertType m_type = AlertType::OK;
+    fc::Callback m_positiveCallFunc;
+    fc::Callback m_negativeCallFunc;
 };
