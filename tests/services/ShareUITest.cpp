@@ -30,7 +30,8 @@ constexpr const char* TEMPLATE = "{N} lines! Beat {N}: {URL}";
 class ShareUITest : public ScreenFixture {
 protected:
     void SetUp() override {
-        const std::filesystem::path json = std::filesystem::path(m_content.Path()) / "assets" / "JsonData";
+        const std::filesystem::path json =
+            std::filesystem::path(m_content.Path()) / "assets" / "JsonData";
         std::filesystem::create_directories(json);
         std::ofstream(json / "LanguageText.json") << LanguageDocument();
         fc::SetContentRoot(m_content.Path());
@@ -69,7 +70,8 @@ protected:
 
     static std::string LanguageDocument() {
         auto five = [](const std::string& text) {
-            return "[\"" + text + "\", \"" + text + "\", \"" + text + "\", \"" + text + "\", \"" + text + "\"]";
+            return "[\"" + text + "\", \"" + text + "\", \"" + text + "\", \"" + text + "\", \"" +
+                   text + "\"]";
         };
         return "{\"comm_moregames\": " + five("More") + ", \"comm_err\": " + five("Error") +
                ", \"comm_err_ads\": " + five("No ad") + ", \"share_result\": " + five(TEMPLATE) +
@@ -129,8 +131,9 @@ TEST_F(ShareUITest, EachTargetPostsThroughThePluginWithItsArgumentsInOrder) {
         fc::JavaBridge::ClearCalls();
         events.clear();
         ui->OnTouchButton(c.control);
-        EXPECT_EQ(Posts(), (std::vector<std::vector<std::string>>{
-                               {c.type, message, Config::SHARE_URL, c.image, ShareManager::FACEBOOK_ID}}));
+        EXPECT_EQ(Posts(),
+                  (std::vector<std::vector<std::string>>{
+                      {c.type, message, Config::SHARE_URL, c.image, ShareManager::FACEBOOK_ID}}));
         // The plugin object is released after the call.
         EXPECT_EQ(fc::JavaBridge::Calls().back().method, "dispose");
         EXPECT_EQ(Analytics(), std::vector<std::string>{std::string("result_p_share/") + c.event});
