@@ -414,7 +414,6 @@ void BuildPlayScene(fc::Scene& scene) {
     fc::GameObject* ui = scene.CreateObject("PlayUI");
     ui->AddComponent<fc::Canvas>()->SetSortingOrder(10);
     const PlayScreens screens = BuildPlayScreens(*ui);
-    auto* banner = UiObject(scene, ui, "GameBannerPopup")->AddComponent<GameBannerPopup>();
     fc::GameObject* loading = UiObject(scene, ui, "LoadingUI");
     {
         auto* rt = loading->GetComponent<fc::RectTransform>();
@@ -435,7 +434,7 @@ void BuildPlayScene(fc::Scene& scene) {
     wiring.gameOverUI = screens.gameOverUI;
     wiring.playCamera = playCamera;
     wiring.loadingUIObj = loading;
-    wiring.gameBannerPopup = banner;
+    wiring.gameBannerPopup = screens.gameBannerPopup;
     wiring.blockLineMaker = maker;
     controller->Wire(wiring);
 }

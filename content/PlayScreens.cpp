@@ -17,15 +17,20 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayout.h"
 #include "screens/Blink.h"
+#include "screens/GameBannerPopup.h"
 #include "screens/GameOverUI.h"
 #include "screens/HomePanel.h"
 #include "screens/HomeUI.h"
+#include "screens/OurGameItem.h"
+#include "screens/OurGameItemBtn.h"
 #include "screens/OurGamesUI.h"
 #include "screens/PauseUI.h"
 #include "screens/PlayPanel.h"
 #include "screens/PopupCurve.h"
 #include "screens/ScoreUI.h"
+#include "screens/ScrollView.h"
 #include "screens/TapHint.h"
 #include "screens/TipPopup.h"
 #include "services/ShareUI.h"
@@ -108,6 +113,8 @@ fc::Button* AddControl(fc::GameObject& parent, Screen& screen, const std::string
 // Enter presses the main control of the screen on top; P pauses.
 void EnterKey(fc::Button* button) { button->SetShortcut(fc::Key::Enter); }
 void PauseKey(fc::Button* button) { button->SetShortcut(fc::Key::P); }
+// The back key closes the popup on top.
+void BackKey(fc::Button* button) { (void)button; /*BACKKEY*/ }
 
 // Outlined, so that it reads on snow, ice and every ground style alike.
 fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
@@ -287,6 +294,92 @@ PauseUI* BuildPause(fc::GameObject& canvas) {
     return pause;
 }
 
+// One entry of the list: its frame is the button, the picture in its slot, name and
+// description beside it (the frame's own picture leaves room for them).
+fc::Template OurGameItemTemplate() {
+    return [](fc::GameObject& o) {
+        o.SetName("OurGameItem");
+        auto* rt = o.AddComponent<fc::RectTransform>();
+        rt->SetAnchor({0.5f, 1.0f});
+        rt->SetPivot({0.5f, 1.0f});
+        rt->SetSizeDelta({540.0f, 190.0f});
+        o.AddComponent<fc::Image>()->SetSprite(Picture("ourgames_entry"));
+        auto* btn = o.AddComponent<OurGameItemBtn>();
+        o.AddComponent<fc::Button>()->SetOnClick(
+            [btn](const std::string&) { btn->OnTouchButton(); });
+        OurGameItem::Wiring w;
+        w.btn = btn;
+        w.gameImage =
+            AddPicture(o, "GameImage", "ourgames_placeholder", {-175.0f, 0.0f}, {160.0f, 160.0f});
+        w.nameText = AddText(o, "Name", {50.0f, 45.0f}, {260.0f, 44.0f}, 24, NAVY, 0.0f,
+                             fc::HorizontalAlign::Left);
+        w.descText = AddText(o, "Description", {50.0f, -28.0f}, {260.0f, 92.0f}, 17, NAVY, 0.0f,
+                             fc::HorizontalAlign::Left);
+        w.descText->SetWrap(true);
+        w.descText->SetBold(false);
+        o.AddComponent<OurGameItem>()->Wire(w);
+    };
+}
+
+OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
+    fc::GameObject* popup = Stretch(canvas, "OurGamesUI");
+    AddBackdrop(*popup);
+    auto* ui = popup->AddComponent<OurGamesUI>();
+    // Shown with the loading indicator, so the list can be left before it has arrived.
+    fc::Button* loadingClose =
+        AddControl(*popup, *ui, "CLOSE", "btn_close", {0.0f, -110.0f}, {76.0f, 76.0f});
+    EnterKey(loadingClose);
+    BackKey(loadingClose);
+    PopupCurve* panel =
+        AddPopupPanel(*popup, "OurGamesPanel", "popup_ourgames", {580.0f, 900.0f}, true);
+    fc::GameObject& p = panel->Object();
+    OurGamesUI::Wiring w;
+    w.descText = AddText(p, "Caption", {0.0f, 320.0f}, {440.0f, 52.0f}, 28, WHITE, 2.5f);
+    // The well of the picture holds the list; entries scroll under its edges.
+    fc::GameObject* view = Element(p, "GameScrollView", {0.0f, -67.5f}, {512.0f, 685.0f});
+    view->AddComponent<fc::RectMask2D>();
+    fc::GameObject* content =
+        Element(*view, "Content", {0.0f, 0.0f}, {540.0f, 0.0f}, {0.5f, 1.0f}, {0.5f, 1.0f});
+    // Entries are drawn for 540 px; the well is 512 wide.
+    Scale(*content, 512.0f / 540.0f);
+    auto* layout = content->AddComponent<fc::VerticalLayout>();
+    layout->SetPitch(static_cast<float>(ScrollView::ITEM_PITCH));
+    layout->SetPadding(8.0f);
+    auto* scroll = view->AddComponent<ScrollView>();
+    scroll->SetContent(content->GetComponent<fc::RectTransform>());
+    fc::Button* close = AddControl(p, *ui, "CLOSE", "btn_close", {258.0f, 378.0f}, {76.0f, 76.0f});
+    EnterKey(close);
+    BackKey(close);
+    w.gameScrollView = scroll;
+    w.itemPf = OurGameItemTemplate();
+    w.ourGamesObj = &p;
+    w.popupCurve = panel;
+    w.loadingCloseObj = &loadingClose->Object();
+    ui->Wire(std::move(w));
+    return ui;
+}
+
+GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
+    fc::GameObject* popup = Stretch(canvas, "GameBannerPopup");
+    AddBackdrop(*popup);
+    auto* banner = popup->AddComponent<GameBannerPopup>();
+    PopupCurve* panel =
+        AddPopupPanel(*popup, "BannerPanel", "popup_banner", {600.0f, 800.0f}, true);
+    fc::GameObject& p = panel->Object();
+    // The banner's picture fills the frame's window and is the LANDING control.
+    fc::Button* landing =
+        AddControl(p, *banner, "LANDING", "ourgames_placeholder", {0.0f, -20.0f}, {540.0f, 680.0f});
+    auto* image = landing->Object().GetComponent<fc::Image>();
+    // Drawn under the frame: the window of the frame shows it.
+    landing->Object().SetSiblingIndex(0);
+    fc::Button* close =
+        AddControl(p, *banner, "CLOSE", "btn_close", {262.0f, 352.0f}, {76.0f, 76.0f});
+    EnterKey(close);
+    BackKey(close);
+    banner->Wire({panel, image});
+    return banner;
+}
+
 ShareUI* BuildShare(fc::GameObject& canvas) {
     fc::GameObject* popup = Stretch(canvas, "ShareUI");
     AddBackdrop(*popup);
@@ -353,8 +446,7 @@ GameOverUI* BuildGameOver(fc::GameObject& canvas, OurGamesUI* ourGames, ShareUI*
 }  // namespace
 
 PlayScreens BuildPlayScreens(fc::GameObject& canvas) {
-    // The list comes with its own screen; the controls that open it already call it.
-    auto* ourGames = Stretch(canvas, "OurGamesUI")->AddComponent<OurGamesUI>();
+    OurGamesUI* ourGames = BuildOurGames(canvas);
 
     // The popups are made first because the screens open them, then moved to the end of the
     // drawing order so that they cover what they open over.
@@ -365,8 +457,9 @@ PlayScreens BuildPlayScreens(fc::GameObject& canvas) {
     screens.homePanel = BuildHome(canvas, tip, ourGames);
     screens.playPanel = BuildPlayPanel(canvas, pause);
     screens.gameOverUI = BuildGameOver(canvas, ourGames, share);
-    share->Object().SetAsLastSibling();
-    pause->Object().SetAsLastSibling();
-    tip->Object().SetAsLastSibling();
+    screens.gameBannerPopup = BuildBanner(canvas);
+    for (fc::Behaviour* popup : std::initializer_list<fc::Behaviour*>{ourGames, share, pause, tip,
+                                                                      screens.gameBannerPopup})
+        popup->Object().SetAsLastSibling();
     return screens;
 }

@@ -14,10 +14,11 @@ NetManager* NetManager::Instance() { return fc::FindOrCreateInstance(m_instance,
 void NetManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 
 void NetManager::Get(const std::string& url, ResponseCallback callbackFunc, ErrorCallback errorFunc,
-                     bool isLoadingUI) {
+                     bool isLoadingUI, TimeoutCallback timeoutFunc) {
     m_timeout = 0.0f;
     std::shared_ptr<fc::HttpRequest> request = fc::HttpClient::Shared().Get(url);
-    StartTask(WaitForRequest(std::move(request), std::move(callbackFunc), std::move(errorFunc), isLoadingUI));
+    StartTask(WaitForRequest(std::move(request), std::move(callbackFunc), std::move(errorFunc),
+                             isLoadingUI, std::move(timeoutFunc)));
 }
 
 void NetManager::Post(const std::string& url, const std::map<std::string, std::string>& post,
@@ -25,12 +26,13 @@ void NetManager::Post(const std::string& url, const std::map<std::string, std::s
     m_timeout = 0.0f;
     fc::HttpClient::FormFields form(post.begin(), post.end());
     std::shared_ptr<fc::HttpRequest> request = fc::HttpClient::Shared().Post(url, form);
-    StartTask(WaitForRequest(std::move(request), std::move(callbackFunc), std::move(errorFunc), isLoadingUI));
+    StartTask(WaitForRequest(std::move(request), std::move(callbackFunc), std::move(errorFunc),
+                             isLoadingUI, nullptr));
 }
 
 fc::Task NetManager::WaitForRequest(std::shared_ptr<fc::HttpRequest> request,
                                     ResponseCallback callbackFunc, ErrorCallback errorFunc,
-                                    bool isLoadingUI) {
+                                    bool isLoadingUI, TimeoutCallback timeoutFunc) {
     if (isLoadingUI) ShowLoadingUI(true);
     while (!request->IsDone()) {
         co_await fc::WaitForSeconds(1.0f);
@@ -41,6 +43,7 @@ fc::Task NetManager::WaitForRequest(std::shared_ptr<fc::HttpRequest> request,
             ShowNetworkError();
             if (isLoadingUI) ShowLoadingUI(false);
             m_timeout = 0.0f;
+            if (timeoutFunc) timeoutFunc();
             co_return;
         }
     }

@@ -22,6 +22,8 @@ public:
     /// Gets the client's error text; nullopt when the request only ran out of time on the
     /// shared counter.
     using ErrorCallback = std::function<void(const std::optional<std::string>& error)>;
+    /// Told that the request timed out (after the alert); neither callback above runs then.
+    using TimeoutCallback = std::function<void()>;
 
     /// One-second waits of game time after which a request counts as timed out.
     static constexpr int TIME_OUT = 10;
@@ -33,7 +35,7 @@ public:
     /// time-out, or a failure without `errorFunc`, the player sees the network-error alert.
     /// `isLoadingUI` shows the play scene's loading indicator while it waits.
     void Get(const std::string& url, ResponseCallback callbackFunc, ErrorCallback errorFunc,
-             bool isLoadingUI);
+             bool isLoadingUI, TimeoutCallback timeoutFunc = nullptr);
     /// As `Get`, with a form POST of one text field per entry of `post`.
     void Post(const std::string& url, const std::map<std::string, std::string>& post,
               ResponseCallback callbackFunc, ErrorCallback errorFunc, bool isLoadingUI);
@@ -43,7 +45,7 @@ public:
 
 private:
     fc::Task WaitForRequest(std::shared_ptr<fc::HttpRequest> request, ResponseCallback callbackFunc,
-                            ErrorCallback errorFunc, bool isLoadingUI);
+                            ErrorCallback errorFunc, bool isLoadingUI, TimeoutCallback timeoutFunc);
     void ShowLoadingUI(bool isShow);
     static void ShowNetworkError();
 

@@ -13,8 +13,10 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tests/app/TempDataDir.h"
+#include "tests/support/NoContentServer.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ struct BotRun {
 // A play of the real scene with the bot's finger only, as the host runs it.
 BotRun RunBot(uint64_t seed, long maxFrames) {
     TempDataDir dataDir;
+    fc::test::NoContentServer noContent;
     fc::Screen::SetDeviceSize(640, 1136);
     fc::Random::Seed(seed);
     fc::Input::Get().Reset();
@@ -47,6 +50,7 @@ BotRun RunBot(uint64_t seed, long maxFrames) {
             fc::Input::Get().BeginFrame();
             bot.Update(engine);
             fc::UiEventSystem::Process(engine, fc::Input::Get());
+            fc::HttpClient::Shared().Poll();
             engine.Step(fc::Time::FIXED_FRAME);
             PlayScene* scene = engine.FindObjectOfType<PlayScene>();
             run.score = scene->GetScore().GetValue();

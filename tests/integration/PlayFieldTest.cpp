@@ -21,6 +21,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tests/app/TempDataDir.h"
+#include "tests/support/NoContentServer.h"
 #include "tools/bot/AutoplayBot.h"
 
 namespace {
@@ -76,6 +78,7 @@ public:
     std::unique_ptr<fc::Engine> engine;
     std::array<ContactProbe*, 2> probes{};
     bool tapNext = false;
+    fc::test::NoContentServer noContent;
 
     Play() {
         fc::Screen::SetDeviceSize(640, 1136);
@@ -108,6 +111,7 @@ public:
             tapNext = false;
         }
         fc::UiEventSystem::Process(*engine, fc::Input::Get());
+        fc::HttpClient::Shared().Poll();
         engine->Step(fc::Time::FIXED_FRAME);
     }
     void Frames(int n) {

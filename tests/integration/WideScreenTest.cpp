@@ -13,8 +13,10 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tests/app/TempDataDir.h"
+#include "tests/support/NoContentServer.h"
 #include "tools/bot/AutoplayBot.h"
 
 namespace {
@@ -23,6 +25,7 @@ using CustomEnum::PlayState;
 
 TEST(WideScreen, TheBotClimbsThirtyLinesOnAnEightHundredFiftyTwoWideRender) {
     TempDataDir dataDir;
+    fc::test::NoContentServer noContent;
     // 1536 x 2048 renders 852 x 1136: the bodies walk 8.52 apart, beyond the lines' 6.63.
     fc::Screen::SetDeviceSize(1536, 2048);
     fc::Random::Seed(1);
@@ -44,6 +47,7 @@ TEST(WideScreen, TheBotClimbsThirtyLinesOnAnEightHundredFiftyTwoWideRender) {
             fc::Input::Get().BeginFrame();
             bot.Update(engine);
             fc::UiEventSystem::Process(engine, fc::Input::Get());
+            fc::HttpClient::Shared().Poll();
             engine.Step(fc::Time::FIXED_FRAME);
             const PlayScene* scene = engine.FindObjectOfType<PlayScene>();
             score = scene->GetScore().GetValue();

@@ -1,0 +1,58 @@
+// Pictures of the content server kept as PNG files in folders of the data folder.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/render/Picture.h"
+
+namespace fc {
+class HttpRequest;
+}
+
+/// A picture is cached under the last "/" segment of its address, in "<data>/ourgames/" or
+/// "<data>/gamebanner/", re-encoded as PNG whatever it was, and never refreshed: once a file
+/// of that name exists it is used. A name that could leave the folder or is no plain file name
+/// (empty, ".", "..", a backslash, a control character, over 255 bytes) is neither looked up
+/// nor written: that picture is loaded from its address every time.
+class ImageCache final {
+public:
+    static constexpr const char* OURGAMES_FOLDER = "/ourgames/";
+    static constexpr const char* GAMEBANNER_FOLDER = "/gamebanner/";
+
+    /// Where a picture is loaded from.
+    struct Source {
+        std::string address;   ///< the cache file's local address, or the remote one
+        std::string filePath;  ///< the cache file; empty when the name cannot be cached
+        bool fromCache = false;
+    };
+
+    /// The cache file name of `remote`, or nullopt when it must not be cached.
+    static std::optional<std::string> FileName(const std::string& remote);
+    /// Looks `remote` up in `folder` (OURGAMES_FOLDER or GAMEBANNER_FOLDER).
+    static Source Find(const std::string& folder, const std::string& remote);
+    /// "file://" and the path percent-encoded, so that a folder holding "#" or a space works.
+    static std::string LocalAddress(const std::string& path);
+    /// Writes `picture` as PNG to `filePath`, atomically, creating its folder. False on failure.
+    static bool Store(const std::string& filePath, const fc::Picture& picture);
+};
+
+/// One picture load through the cache, awaitable by a stepped task (IsDone). A picture that
+/// came from the server is stored in the cache when the load finishes.
+class ImageLoad final {
+public:
+    static std::shared_ptr<ImageLoad> Start(const std::string& folder, const std::string& remote);
+
+    /// Moves the load on; true once it has a picture or has failed.
+    bool IsDone();
+    /// The picture, once done; nullopt after a failed load or a body that is no picture.
+    const std::optional<fc::Picture>& Picture() const { return m_picture; }
+    const ImageCache::Source& Source() const { return m_source; }
+
+private:
+    ImageCache::Source m_source;
+    std::shared_ptr<fc::HttpRequest> m_request;
+    std::optional<fc::Picture> m_picture;
+    bool m_done = false;
+};
