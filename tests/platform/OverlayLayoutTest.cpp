@@ -165,3 +165,65 @@ TEST(OverlayLayout, LongKoreanAndJapaneseMessagesAreDrawnInsideTheBox) {
 
 }  // namespace
 }  // namespace fc
+
+namespace fc {
+namespace {
+
+// The service screens as drawn: the interstitial's poster over the whole frame, the marked
+// leaderboard row, the share page's thumbnail.
+TEST(OverlayLayout, ServiceScreensDrawTheirPicturesAndRows) {
+    Engine engine;
+    auto display = Display::Create(true, 640, 1136, "test");
+    ASSERT_NE(display, nullptr);
+    const char* shots = std::getenv("FROSTCLIMB_OVERLAY_SHOTS");
+    Picture red{64, 32, std::vector<std::uint8_t>(64 * 32 * 4, 0)};
+    for (size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i] = red.rgba[i + 3] = 255;
+    const auto picture = std::make_shared<const Picture>(red);
+
+    HostOverlay ad{0, "interstitial", "Advertisement", "", {"Close"}};
+    ad.picture = picture;
+    ad.fullScreen = true;
+    HostOverlay board{0, "leaderboard", "Leaderboard", "", {"Close"}};
+    const char* names[] = {"Mina", "Jun", "Player", "Aki", "Sora"};
+    for (int i = 0; i < 5; ++i)
+        board.rows.push_back({std::to_string(i + 1), names[i], std::to_string(900 - 100 * i), i == 2});
+    HostOverlay share{0, "share", "Social network", LONG_JAPANESE, {"Post", "Close"}};
+    share.link = "https://frostclimb.example/s";
+    share.picture = picture;
+
+    for (const auto& [name, overlay] : {std::pair{"interstitial", ad}, std::pair{"leaderboard", board},
+                                        std::pair{"share", share}}) {
+        HostOverlays::Clear();
+        HostOverlays::Show(overlay, nullptr);
+        const OverlayLayout l = OverlayLayout::For(640, 1136, overlay);
+        display->DrawFrame(engine);
+        if (shots) display->SaveScreenshot(std::string(shots) + "/" + name + ".png");
+        if (!overlay.picture) continue;
+        const Vec2 c = l.picture.Center();
+        const Color at = display->ReadPixel(static_cast<int>(c.x), static_cast<int>(c.y));
+        EXPECT_GT(at.r, 0.9f) << name << ": the picture is drawn in its rect";
+        EXPECT_LT(at.g, 0.1f) << name;
+    }
+    // The interstitial's poster is scaled to fit: 2:1 on a tall frame is 640 x 320, centred.
+    const OverlayLayout adLayout = OverlayLayout::For(640, 1136, ad);
+    HostOverlays::Clear();
+    HostOverlays::Show(ad, nullptr);
+    display->DrawFrame(engine);
+    EXPECT_GT(display->ReadPixel(5, 568).r, 0.9f);
+    EXPECT_LT(display->ReadPixel(5, 568 - 170).r, 0.1f) << "black above the fitted picture";
+    const Rect& close = adLayout.buttons.at(0);
+    EXPECT_LT(display->ReadPixel(static_cast<int>(close.x + 2), static_cast<int>(close.y + 2)).r, 0.5f);
+
+    HostOverlays::Clear();
+    HostOverlays::Show(board, nullptr);
+    display->DrawFrame(engine);
+    const OverlayLayout b = OverlayLayout::For(640, 1136, board);
+    const Rect& marked = b.rows.at(2);
+    const Color row = display->ReadPixel(static_cast<int>(marked.x + 2), static_cast<int>(marked.y + 2));
+    EXPECT_GT(row.r, 0.9f);
+    EXPECT_LT(row.b, 0.6f) << "the player's own row is highlighted";
+    HostOverlays::Clear();
+}
+
+}  // namespace
+}  // namespace fc
