@@ -208,9 +208,14 @@ void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e) {
             fc::Input::Get().InjectBack();
             break;
         case ScriptEvent::Kind::Press: {
-            // A touch at the control's centre, through the same hit test a finger meets.
-            fc::Button* button = fc::UiHitTest::FindButtonByName(engine, e.name);
-            std::optional<fc::Vec2> at = button ? fc::UiHitTest::ScreenCenter(button->Object()) : std::nullopt;
+            // A touch at the control's centre, through the same hit test a finger meets. A host
+            // overlay covers the game's controls: only its own buttons can be pressed then.
+            std::optional<fc::Vec2> at;
+            if (fc::HostOverlays::Any()) {
+                at = fc::UiEventSystem::OverlayControlCenter(e.name);
+            } else if (fc::Button* button = fc::UiHitTest::FindButtonByName(engine, e.name)) {
+                at = fc::UiHitTest::ScreenCenter(button->Object());
+            }
             fc::Trace::Emit("press", {{"control", e.name}, {"found", at.has_value()}});
             if (at) fc::Input::Get().InjectTap(*at);
             break;

@@ -8,6 +8,8 @@
 #include "platform/host/HostOverlays.h"
 #include "platform/host/JavaInstance.h"
 #include "platform/host/PhoneHost.h"
+#include "platform/render/Picture.h"
+#include "platform/storage/Files.h"
 #include "platform/text/TextUtil.h"
 
 namespace fc {
@@ -221,14 +223,37 @@ public:
         const std::string image = Text(args[3]);
         Trace::Emit("share",
                     {{"type", type}, {"message", message}, {"url", url}, {"image", image}});
-        // The web pages take the text and the link, not the picture.
+        static const char* const TARGETS[] = {"Social network", "Short-message network",
+                                              "Messenger"};
+        HostOverlay page{0, "share", TARGETS[type], message, {}};
+        page.link = url;
+        page.picture = Thumbnail(image);
+        // The web pages take the text and the link, not the picture, and only when the player
+        // posts; the messenger only records the request.
+        std::string address;
         if (type == 0)
-            PhoneHost::OpenURL(std::string(JavaBridge::SOCIAL_SHARE_PAGE) + "?u=" + UrlEncode(url) +
-                               "&quote=" + UrlEncode(message));
+            address = std::string(JavaBridge::SOCIAL_SHARE_PAGE) + "?u=" + UrlEncode(url) +
+                      "&quote=" + UrlEncode(message);
         else if (type == 1)
-            PhoneHost::OpenURL(std::string(JavaBridge::SHORT_MESSAGE_SHARE_PAGE) +
-                               "?text=" + UrlEncode(message) + "&url=" + UrlEncode(url));
+            address = std::string(JavaBridge::SHORT_MESSAGE_SHARE_PAGE) +
+                      "?text=" + UrlEncode(message) + "&url=" + UrlEncode(url);
+        page.buttons = address.empty() ? std::vector<std::string>{"Close"}
+                                       : std::vector<std::string>{"Post", "Close"};
+        const bool posts = !address.empty();
+        HostOverlays::Show(std::move(page), [posts, address](int index) {
+            if (posts && index == 0) PhoneHost::OpenURL(address);
+        });
         return {};
+    }
+
+private:
+    // The picture to be posted, if the path names a readable one (a folder, a missing or a
+    // broken file shows none).
+    static std::shared_ptr<const Picture> Thumbnail(const std::string& path) {
+        if (path.empty() || DirectoryExists(path) || !FileExists(path)) return nullptr;
+        const std::optional<std::string> bytes = ReadFile(path);
+        std::optional<Picture> p = bytes ? Picture::Decode(*bytes) : std::nullopt;
+        return p ? std::make_shared<const Picture>(std::move(*p)) : nullptr;
     }
 };
 

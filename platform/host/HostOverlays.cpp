@@ -1,5 +1,6 @@
 #include "platform/host/HostOverlays.h"
 
+#include <cctype>
 #include <mutex>
 
 namespace fc {
@@ -12,6 +13,27 @@ std::mutex s_mutex;
 std::vector<Entry> s_stack;
 int s_nextId = 1;
 }  // namespace
+
+std::string HostOverlay::ControlName(size_t index) const {
+    if (index >= buttons.size()) return "";
+    if (index < controls.size() && !controls[index].empty()) return controls[index];
+    std::string name = buttons[index];
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+int HostOverlay::ButtonByControl(const std::string& name) const {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (ControlName(i) == name) return static_cast<int>(i);
+    return -1;
+}
+
+int HostOverlay::CancelIndex() const {
+    const int n = static_cast<int>(buttons.size());
+    if (n == 0) return -1;
+    return cancelButton >= 0 && cancelButton < n ? cancelButton : n - 1;
+}
 
 int HostOverlays::Show(HostOverlay overlay, Answer answer) {
     std::lock_guard lock(s_mutex);

@@ -42,10 +42,14 @@ struct JavaClassDef {
 ///       "setCancelable"(bool), "create"() -> AlertDialog, "show"() -> AlertDialog
 ///   android.app.AlertDialog            "show", "dismiss", "isShowing"
 ///   com.frostclimb.share.SharePlugin   () ; static "CallSharePost"(int type, String message,
-///       String url, String imagePath, String appId): type 0 opens the social network's web
-///       share page and 1 the short-message network's, with the message and link URL-encoded,
-///       through `PhoneHost::OpenURL`; 2 (the messenger) only records the request. Every post
-///       traces `share` (type, message, url, image); another type fails.
+///       String url, String imagePath, String appId): traces `share` (type, message, url,
+///       image) and shows the share page, a host overlay (kind "share") with what would be
+///       posted: the target's name as title ("Social network", "Short-message network",
+///       "Messenger"), the message, the link, and the picture at imagePath when it is a
+///       readable one (none otherwise). Types 0 and 1 have "Post" and "Close": "Post" opens
+///       the network's web share page with the message and link URL-encoded through
+///       `PhoneHost::OpenURL`; the messenger (2) has only "Close" and just records. Another
+///       type fails.
 ///   android.net.Uri                    static "parse"(String); "toString", "getScheme"
 ///   android.content.Intent             (), (action), (action, Uri); "getAction", "getData"
 ///

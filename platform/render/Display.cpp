@@ -39,6 +39,11 @@ constexpr Color OVERLAY_BOX{0.97f, 0.97f, 0.97f, 1.0f};
 constexpr Color OVERLAY_INK{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr Color OVERLAY_BUTTON{0.16f, 0.42f, 0.78f, 1.0f};
 constexpr Color OVERLAY_BUTTON_INK{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color OVERLAY_LINK{0.10f, 0.36f, 0.80f, 1.0f};
+constexpr Color OVERLAY_ROW_STRIPE{0.0f, 0.0f, 0.0f, 0.05f};
+constexpr Color OVERLAY_ROW_MARKED{1.0f, 0.86f, 0.45f, 1.0f};
+constexpr Color OVERLAY_FULL_SCREEN{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color OVERLAY_CLOSE_PLATE{0.0f, 0.0f, 0.0f, 0.65f};
 
 // Renderer generations are never reused, so a texture's cached upload from a renderer that
 // is gone can never be mistaken for a live one.
@@ -120,6 +125,15 @@ struct Display::Impl {
     };
     std::unordered_map<std::string, OverlayText> overlayTexts;
 
+    // Uploads of overlay pictures, by the picture they came from (which may be freed while the
+    // overlay is gone, and its address reused: the weak owner tells).
+    struct OverlayPicture {
+        std::weak_ptr<const Picture> owner;
+        SDL_Texture* sdl = nullptr;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const Picture*, OverlayPicture> overlayPictures;
+
     std::vector<WorldItem> items;
 
     ~Impl() {
@@ -138,6 +152,9 @@ struct Display::Impl {
         for (auto& [k, o] : overlayTexts)
             if (o.sdl) SDL_DestroyTexture(o.sdl);
         overlayTexts.clear();
+        for (auto& [k, o] : overlayPictures)
+            if (o.sdl) SDL_DestroyTexture(o.sdl);
+        overlayPictures.clear();
         if (target) SDL_DestroyTexture(target);
         target = nullptr;
     }
@@ -532,33 +549,111 @@ struct Display::Impl {
         return &it->second;
     }
 
-    void DrawOverlays() {
-        const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
-        for (const HostOverlay& overlay : stack) {
+    SDL_Texture* PictureTexture(const std::shared_ptr<const Picture>& picture) {
+        auto it = overlayPictures.find(picture.get());
+        if (it != overlayPictures.end() && !it->second.owner.expired()) {
+            it->second.lastUsed = frame;
+            return it->second.sdl;
+        }
+        if (it != overlayPictures.end()) {
+            if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+            overlayPictures.erase(it);
+        }
+        OverlayPicture o{picture, picture->IsValid() ? FromPicture(*picture) : nullptr, frame};
+        overlayPictures.emplace(picture.get(), o);
+        return o.sdl;
+    }
+
+    // The picture as large as fits `into`, centred, keeping its aspect.
+    void DrawPictureIn(const std::shared_ptr<const Picture>& picture, const Rect& into) {
+        SDL_Texture* tex = PictureTexture(picture);
+        if (!tex || picture->width <= 0 || picture->height <= 0) return;
+        const float k = std::min(into.width / static_cast<float>(picture->width),
+                                 into.height / static_cast<float>(picture->height));
+        const float pw = picture->width * k, ph = picture->height * k;
+        const float x = into.x + (into.width - pw) * 0.5f, y = into.y + (into.height - ph) * 0.5f;
+        const SDL_Rect dst = Snap(x, y, x + pw, y + ph);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+    }
+
+    void OverlayLine(const std::string& s, int size, bool bold, const Rect& in, int hAlign,
+                     Color ink) {
+        if (s.empty()) return;
+        OverlayText* t = OverlayTextOf(s, size, bold, 0);
+        DrawTextIn(t->sdl, t->w, t->h, in, 1.0f, 1.0f, hAlign, 1, ink);
+    }
+
+    void DrawOverlay(const HostOverlay& overlay) {
+        const OverlayLayout l = OverlayLayout::For(width, height, overlay);
+        if (overlay.fullScreen) {
+            Fill(SDL_Rect{0, 0, width, height}, OVERLAY_FULL_SCREEN);
+        } else {
             Fill(SDL_Rect{0, 0, width, height}, OVERLAY_BACKDROP);
-            const OverlayLayout l = OverlayLayout::For(width, height, overlay);
             Fill(Snap(l.box), OVERLAY_BOX);
+        }
+        const bool pictureShown = overlay.picture && overlay.picture->IsValid();
+        if (pictureShown) DrawPictureIn(overlay.picture, l.picture);
+        const Color ink = overlay.fullScreen ? OVERLAY_BUTTON_INK : OVERLAY_INK;
+        if (!overlay.fullScreen || !pictureShown) {
             if (!overlay.title.empty()) {
-                OverlayText* t = OverlayTextOf(overlay.title, l.titleSize, true,
-                                               static_cast<int>(l.title.width));
-                DrawTextIn(t->sdl, t->w, t->h, l.title, 1.0f, 1.0f, 1, 1, OVERLAY_INK);
+                OverlayText* t = OverlayTextOf(overlay.title, l.titleSize, true, l.titleWrap);
+                DrawTextIn(t->sdl, t->w, t->h, l.title, 1.0f, 1.0f, 1, 1, ink);
             }
-            if (!overlay.message.empty()) {
-                OverlayText* t = OverlayTextOf(overlay.message, l.messageSize, false,
-                                               static_cast<int>(l.message.width));
-                DrawTextIn(t->sdl, t->w, t->h, l.message, 1.0f, 1.0f, 1, 1, OVERLAY_INK);
-            }
-            for (size_t i = 0; i < l.buttons.size(); ++i) {
-                Fill(Snap(l.buttons[i]), OVERLAY_BUTTON);
-                OverlayText* t = OverlayTextOf(overlay.buttons[i], l.buttonSize, true,
-                                               static_cast<int>(l.buttons[i].width));
-                DrawTextIn(t->sdl, t->w, t->h, l.buttons[i], 1.0f, 1.0f, 1, 1, OVERLAY_BUTTON_INK);
+            if (!overlay.message.empty() && !l.message.Empty()) {
+                OverlayText* t =
+                    OverlayTextOf(overlay.message, l.messageSize, false, l.messageWrap);
+                // A box cut to the screen clips its message rather than cover the buttons.
+                const SDL_Rect clip = Snap(l.message);
+                SDL_RenderSetClipRect(renderer, &clip);
+                DrawTextIn(t->sdl, t->w, t->h, l.message, 1.0f, 1.0f, 1, 0, ink);
+                SDL_RenderSetClipRect(renderer, nullptr);
             }
         }
+        if (!overlay.link.empty()) {
+            OverlayText* t = OverlayTextOf(overlay.link, l.linkSize, false, l.linkWrap);
+            DrawTextIn(t->sdl, t->w, t->h, l.link, 1.0f, 1.0f, 1, 1, OVERLAY_LINK);
+        }
+        for (size_t i = 0; i < l.rows.size() && i < overlay.rows.size(); ++i) {
+            const HostOverlayRow& row = overlay.rows[i];
+            const Rect& r = l.rows[i];
+            if (row.marked)
+                Fill(Snap(r), OVERLAY_ROW_MARKED);
+            else if (i % 2 == 1)
+                Fill(Snap(r), OVERLAY_ROW_STRIPE);
+            const float inset = r.height * 0.3f;
+            const float rankWidth = r.height * 1.4f;
+            OverlayLine(row.rank, l.rowSize, true, {r.x + inset, r.y, rankWidth, r.height}, 0, ink);
+            OverlayLine(row.name, l.rowSize, row.marked,
+                        {r.x + inset + rankWidth, r.y, r.width * 0.6f, r.height}, 0, ink);
+            OverlayLine(row.value, l.rowSize, true,
+                        {r.x, r.y, r.width - inset, r.height}, 2, ink);
+        }
+        for (size_t i = 0; i < l.buttons.size(); ++i) {
+            Fill(Snap(l.buttons[i]), overlay.fullScreen ? OVERLAY_CLOSE_PLATE : OVERLAY_BUTTON);
+            OverlayText* t = OverlayTextOf(overlay.buttons[i], l.buttonSize, true,
+                                           static_cast<int>(l.buttons[i].width));
+            DrawTextIn(t->sdl, t->w, t->h, l.buttons[i], 1.0f, 1.0f, 1, 1, OVERLAY_BUTTON_INK);
+        }
+    }
+
+    void DrawOverlays() {
+        const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
+        for (const HostOverlay& overlay : stack) DrawOverlay(overlay);
         for (auto it = overlayTexts.begin(); it != overlayTexts.end();) {
             if (frame - it->second.lastUsed > OVERLAY_TEXT_KEEP_FRAMES) {
                 if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
                 it = overlayTexts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = overlayPictures.begin(); it != overlayPictures.end();) {
+            if (frame - it->second.lastUsed > OVERLAY_TEXT_KEEP_FRAMES ||
+                it->second.owner.expired()) {
+                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                it = overlayPictures.erase(it);
             } else {
                 ++it;
             }

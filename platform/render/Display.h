@@ -35,8 +35,10 @@ class Input;
 ///
 /// Order of drawing: the main camera's background colour; world sprites and particles through
 /// Camera::Main by sorting order; canvases by sorting order, each tree in sibling order; the
-/// host overlays (HostOverlays::Snapshot, bottom first) as a dimmed backdrop and a centred box
-/// with title, message and buttons. Frame-loop thread only.
+/// host overlays (HostOverlays::Snapshot, bottom first) as OverlayLayout places them: a dimmed
+/// backdrop and a centred box with title, message, thumbnail, link, rows and buttons, or a
+/// full-screen picture, scaled to fit the rendering, with its buttons at the top right.
+/// Frame-loop thread only.
 class Display final {
 public:
     /// What the platform reported since the last poll, for the host to act on.

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "BuildSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
+#include "platform/render/Picture.h"
+#include "platform/storage/Files.h"
 #include "platform/sdk/SdkPump.h"
 
 namespace fc {
@@ -95,6 +98,24 @@ void LoadSlot(Ads::Slot& slot) {
     TraceAd(slot, "load");
 }
 
+}  // namespace
+
+std::string Ads::InterstitialPicturePath() {
+    return std::string(BuildSettings::ASSET_BUILD_DIR) + "/pictures/ad_interstitial.png";
+}
+
+namespace {
+
+// The poster of one of our other games, decoded once; null when the build has none.
+std::shared_ptr<const Picture> InterstitialPicture() {
+    static const std::shared_ptr<const Picture> s_picture = [] {
+        const std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath());
+        std::optional<Picture> p = bytes ? Picture::Decode(*bytes) : std::nullopt;
+        return p ? std::make_shared<const Picture>(std::move(*p)) : nullptr;
+    }();
+    return s_picture;
+}
+
 void ShowSlot(const std::shared_ptr<Ads::Slot>& slot) {
     if (slot->destroyed) return;
     if (slot->stage != Ads::Slot::Stage::Loaded) {
@@ -109,6 +130,8 @@ void ShowSlot(const std::shared_ptr<Ads::Slot>& slot) {
     overlay.message = slot->kind == "rewardedVideo" ? "A rewarded video plays here."
                                                     : "An advertisement shows here.";
     overlay.buttons = {"Close"};
+    overlay.picture = InterstitialPicture();
+    overlay.fullScreen = true;
     std::weak_ptr<Ads::Slot> weak = slot;
     slot->overlayId = HostOverlays::Show(std::move(overlay), [weak](int) {
         if (auto s = weak.lock()) s->closePressed = true;

@@ -12,8 +12,10 @@ class SdkPump;
 
 /// Ads load 0.5 s of unscaled frame time after `LoadAd` (or fail to load then, with
 /// `NO_FILL_ERROR`, after `SetNoAds(true)`). A shown interstitial or rewarded video is a host
-/// overlay (kind "interstitial" or "rewardedVideo", one "Close" button) that closes after 3 s
-/// of unscaled frame time or on its button. Time is the current engine's frame time, never
+/// overlay (kind "interstitial" or "rewardedVideo"): full screen, the picture
+/// `InterstitialPicturePath` (a poster of another game of ours) scaled to the rendering, one
+/// "Close" button (control "CLOSE") at the top right, which the back key and Escape also
+/// choose. It closes after 3 s of unscaled frame time or on its button. Time is the current engine's frame time, never
 /// the wall clock, so headless runs repeat exactly.
 ///
 /// Notifications are never raised inside the call that caused them: they are handed to the
@@ -24,6 +26,9 @@ public:
     static constexpr float LOAD_SECONDS = 0.5f;
     static constexpr float SHOW_SECONDS = 3.0f;
     static constexpr const char* NO_FILL_ERROR = "No fill";
+    /// The picture file a shown ad fills the screen with (made by the build's picture
+    /// generator); a missing one leaves the overlay's title and message on black.
+    static std::string InterstitialPicturePath();
 
     /// A list of handlers, raised in the order they were added.
     template <class... Args>

@@ -1,15 +1,14 @@
 #include "platform/sdk/GameServices.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 
 #include <sqlite3.h>
 
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
+#include "platform/sdk/LocalLeaderboard.h"
 #include "platform/sdk/SdkPump.h"
 #include "platform/storage/Files.h"
 
@@ -22,17 +21,9 @@ bool s_activated = false;
 bool s_debugLog = false;
 bool s_signedIn = false;
 bool s_signInAllowed = true;
+std::shared_ptr<Leaderboard> s_leaderboard;  // null: the local store of the data folder
 
 constexpr int SCREEN_ROWS = 10;
-
-std::string UtcText(std::chrono::system_clock::time_point t) {
-    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buffer;
-}
 
 // A connection of our own to the store's file, open for one operation.
 class Database final {
@@ -48,8 +39,8 @@ public:
         }
         // The key-value store may be committing to the same file.
         sqlite3_busy_timeout(m_db, 5000);
-        if (!Exec("CREATE TABLE IF NOT EXISTS scores(board TEXT, score INTEGER, at TEXT);"
-                  "CREATE INDEX IF NOT EXISTS scores_by_board ON scores(board, score DESC);"
+        if (!Exec("CREATE TABLE IF NOT EXISTS account(player TEXT PRIMARY KEY, name TEXT NOT "
+                  "NULL, signed_in INTEGER NOT NULL DEFAULT 0);"
                   "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, percent REAL NOT "
                   "NULL DEFAULT 0,"
                   " steps INTEGER NOT NULL DEFAULT 0);"))
@@ -121,60 +112,78 @@ void Answer(const BoolCallback& callback, bool ok) {
     if (callback) SdkPump::Post([callback, ok] { callback(ok); });
 }
 
-std::string SpanStart(GameServices::LeaderboardTimeSpan span) {
-    using namespace std::chrono;
+// The board in use, made afresh for the local store so that it follows the data folder.
+std::shared_ptr<Leaderboard> Board() {
+    {
+        std::lock_guard lock(s_mutex);
+        if (s_leaderboard) return s_leaderboard;
+    }
+    CreateDirectory(DataDir());
+    return std::make_shared<LocalLeaderboard>(DataDir() + "/prefs.sqlite3",
+                                              GameServices::LOCAL_PLAYER_ID,
+                                              GameServices::LOCAL_PLAYER_NAME);
+}
+
+Leaderboard::Span SpanOf(GameServices::LeaderboardTimeSpan span) {
     switch (span) {
         case GameServices::LeaderboardTimeSpan::Daily:
-            return UtcText(system_clock::now() - hours(24));
+            return Leaderboard::Span::Daily;
         case GameServices::LeaderboardTimeSpan::Weekly:
-            return UtcText(system_clock::now() - hours(24 * 7));
+            return Leaderboard::Span::Weekly;
         case GameServices::LeaderboardTimeSpan::AllTime:
             break;
     }
-    return "";
+    return Leaderboard::Span::AllTime;
+}
+
+GameServices::Score ScoreOf(const Leaderboard::Score& s) {
+    return {s.rank, s.value, std::to_string(s.value), s.player, s.date, s.name};
 }
 
 GameServices::ScoreData Query(const std::string& board, int rowCount,
-                              GameServices::LeaderboardTimeSpan span) {
+                              GameServices::LeaderboardTimeSpan timeSpan) {
     GameServices::ScoreData data;
     data.leaderboardId = board;
-    Database db;
-    const std::string since = SpanStart(span);
-    sqlite3_stmt* count = db.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND at >= ?2");
-    sqlite3_stmt* rows = db.Prepare(
-        "SELECT score, at FROM scores WHERE board = ?1 AND at >= ?2 ORDER BY score DESC, at ASC, "
-        "rowid ASC LIMIT ?3");
-    if (!count || !rows) {
-        sqlite3_finalize(count);
-        sqlite3_finalize(rows);
+    const std::shared_ptr<Leaderboard> leaderboard = Board();
+    const Leaderboard::Span span = SpanOf(timeSpan);
+    const auto top = leaderboard->Top(board, span, std::clamp(rowCount, 1, GameServices::MAX_ROWS));
+    if (!top) {
         data.status = "store unavailable";
         return data;
     }
-    Bind(count, 1, board);
-    Bind(count, 2, since);
-    if (sqlite3_step(count) == SQLITE_ROW) data.approximateCount = sqlite3_column_int64(count, 0);
-    Bind(rows, 1, board);
-    Bind(rows, 2, since);
-    sqlite3_bind_int(rows, 3, std::clamp(rowCount, 1, GameServices::MAX_ROWS));
-    int64_t position = 0;
-    while (sqlite3_step(rows) == SQLITE_ROW) {
-        ++position;
-        GameServices::Score s;
-        s.value = sqlite3_column_int64(rows, 0);
-        s.rank = data.scores.empty() || data.scores.back().value != s.value
-                     ? position
-                     : data.scores.back().rank;
-        s.formattedValue = std::to_string(s.value);
-        s.userId = GameServices::LOCAL_PLAYER_ID;
-        s.date = Column(rows, 1);
-        data.scores.push_back(std::move(s));
-    }
-    sqlite3_finalize(count);
-    sqlite3_finalize(rows);
-    if (!data.scores.empty()) data.playerScore = data.scores.front();
+    for (const Leaderboard::Score& s : *top) data.scores.push_back(ScoreOf(s));
+    if (auto own = leaderboard->Standing(board, GameServices::LOCAL_PLAYER_ID, span))
+        data.playerScore = ScoreOf(*own);
+    data.approximateCount = leaderboard->Count(board, span);
     data.valid = true;
     data.status = "ok";
     return data;
+}
+
+// The account's "stay signed in", kept in the data folder across runs.
+bool StoredSignIn() {
+    Database db;
+    sqlite3_stmt* q = db.Prepare("SELECT signed_in FROM account WHERE player = ?1");
+    bool signedIn = false;
+    if (q) {
+        Bind(q, 1, GameServices::LOCAL_PLAYER_ID);
+        signedIn = sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
+    }
+    sqlite3_finalize(q);
+    return signedIn;
+}
+
+void StoreSignIn(bool signedIn) {
+    Database db;
+    sqlite3_stmt* q = db.Prepare(
+        "INSERT INTO account(player, name, signed_in) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(player) DO UPDATE SET signed_in = excluded.signed_in");
+    if (!q) return;
+    Bind(q, 1, GameServices::LOCAL_PLAYER_ID);
+    Bind(q, 2, GameServices::LOCAL_PLAYER_NAME);
+    sqlite3_bind_int(q, 3, signedIn ? 1 : 0);
+    if (sqlite3_step(q) != SQLITE_DONE) db.Fail("account");
+    sqlite3_finalize(q);
 }
 
 }  // namespace
@@ -195,10 +204,14 @@ bool GameServices::DebugLogEnabled() {
 }
 
 void GameServices::Activate() {
+    const bool remembered = StoredSignIn();
     std::lock_guard lock(s_mutex);
     if (!s_initialized)
         std::fprintf(stderr, "frostclimb: game services activated without InitializeInstance\n");
     s_activated = true;
+    // A player who signed in on an earlier run is signed in from the start, as an account
+    // service's silent sign-in does; a refused sign-in (--signed-out) keeps them out.
+    s_signedIn = remembered && s_signInAllowed;
 }
 
 bool GameServices::IsActivated() {
@@ -219,6 +232,10 @@ void GameServices::Authenticate(BoolCallback callback) {
             std::lock_guard lock(s_mutex);
             s_signedIn = allowed;
         }
+        if (allowed) {
+            StoreSignIn(true);
+            Trace::Emit("leaderboard", {{"action", "login"}, {"score", nullptr}});
+        }
         if (callback) callback(allowed);
     });
 }
@@ -226,8 +243,11 @@ void GameServices::Authenticate(BoolCallback callback) {
 bool GameServices::IsSignedIn() { return SignedIn(); }
 
 void GameServices::SignOut() {
-    std::lock_guard lock(s_mutex);
-    s_signedIn = false;
+    {
+        std::lock_guard lock(s_mutex);
+        s_signedIn = false;
+    }
+    StoreSignIn(false);
 }
 
 std::string GameServices::UserId() { return SignedIn() ? LOCAL_PLAYER_ID : ""; }
@@ -235,17 +255,8 @@ std::string GameServices::UserId() { return SignedIn() ? LOCAL_PLAYER_ID : ""; }
 void GameServices::ReportScore(int64_t score, const std::string& board, BoolCallback callback) {
     if (!Ready("score report")) return Answer(callback, false);
     if (!SignedIn() || board.empty()) return Answer(callback, false);
-    Database db;
-    sqlite3_stmt* insert = db.Prepare("INSERT INTO scores(board, score, at) VALUES(?1, ?2, ?3)");
-    bool ok = false;
-    if (insert) {
-        Bind(insert, 1, board);
-        sqlite3_bind_int64(insert, 2, score);
-        Bind(insert, 3, UtcText(std::chrono::system_clock::now()));
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        if (!ok) db.Fail("insert");
-        sqlite3_finalize(insert);
-    }
+    // The board keeps the best; every report is traced, raised or not.
+    const bool ok = Board()->Submit(board, LOCAL_PLAYER_ID, LOCAL_PLAYER_NAME, score);
     Trace::Emit("leaderboard", {{"action", "report"}, {"score", score}, {"ok", ok}});
     Answer(callback, ok);
 }
@@ -270,45 +281,57 @@ void GameServices::LoadScores(const std::string& board, LeaderboardStart, int ro
 
 void GameServices::ShowLeaderboardUI() {
     if (!Ready("leaderboard screen") || !SignedIn()) return;
-    std::string message;
-    Database db;
-    sqlite3_stmt* boards = db.Prepare("SELECT DISTINCT board FROM scores ORDER BY board");
-    std::vector<std::string> names;
-    while (boards && sqlite3_step(boards) == SQLITE_ROW) names.push_back(Column(boards, 0));
-    sqlite3_finalize(boards);
-    for (const std::string& board : names) {
-        const ScoreData data = Query(board, SCREEN_ROWS, LeaderboardTimeSpan::AllTime);
-        if (!message.empty()) message += "\n";
-        message += board;
-        for (const Score& s : data.scores)
-            message += "\n" + std::to_string(s.rank) + ". " + s.formattedValue;
+    HostOverlay screen{0, "leaderboard", "Leaderboard", "", {"Close"}};
+    const std::shared_ptr<Leaderboard> leaderboard = Board();
+    const auto boards = leaderboard->Boards();
+    // The game has one board; with several, the one raised last.
+    const std::string board = boards && !boards->empty() ? boards->front() : "";
+    std::optional<std::vector<Leaderboard::Score>> top;
+    if (!board.empty())
+        top = leaderboard->Top(board, Leaderboard::Span::AllTime, SCREEN_ROWS);
+    else if (boards)
+        top.emplace();
+    bool ownShown = false;
+    if (top) {
+        for (const Leaderboard::Score& s : *top) {
+            const bool own = s.player == LOCAL_PLAYER_ID;
+            ownShown = ownShown || own;
+            screen.rows.push_back({std::to_string(s.rank), s.name, std::to_string(s.value), own});
+        }
+        // Below the top rows, the player still sees where they stand.
+        if (!ownShown && !board.empty())
+            if (auto s = leaderboard->Standing(board, LOCAL_PLAYER_ID, Leaderboard::Span::AllTime))
+                screen.rows.push_back({std::to_string(s->rank), s->name, std::to_string(s->value), true});
     }
-    if (!db.Ok())
-        message = "The leaderboard cannot be read.";
-    else if (message.empty())
-        message = "No scores yet.";
-    HostOverlays::Show({0, "leaderboard", "Leaderboards", message, {"Close"}}, nullptr);
+    if (!top)
+        screen.message = "The leaderboard cannot be read.";
+    else if (screen.rows.empty())
+        screen.message = "No scores yet.";
+    HostOverlays::Show(std::move(screen), nullptr);
     Trace::Emit("leaderboard", {{"action", "show"}, {"score", nullptr}});
 }
 
 void GameServices::ShowAchievementsUI() {
     if (!Ready("achievement screen") || !SignedIn()) return;
-    std::string message;
+    HostOverlay screen{0, "achievements", "Achievements", "", {"Close"}};
     Database db;
     sqlite3_stmt* rows = db.Prepare("SELECT id, percent, steps FROM achievements ORDER BY id");
     while (rows && sqlite3_step(rows) == SQLITE_ROW) {
-        if (!message.empty()) message += "\n";
-        char line[64];
-        std::snprintf(line, sizeof line, ": %.0f%%, %lld steps", sqlite3_column_double(rows, 1),
-                      static_cast<long long>(sqlite3_column_int64(rows, 2)));
-        message += Column(rows, 0) + line;
+        char progress[64];
+        const long long steps = static_cast<long long>(sqlite3_column_int64(rows, 2));
+        // An incremental achievement shows its steps, the others their per cent.
+        if (steps > 0)
+            std::snprintf(progress, sizeof progress, "%lld steps", steps);
+        else
+            std::snprintf(progress, sizeof progress, "%.0f%%", sqlite3_column_double(rows, 1));
+        screen.rows.push_back({"", Column(rows, 0), progress, false});
     }
     sqlite3_finalize(rows);
     if (!db.Ok())
-        message = "The achievements cannot be read.";
-    else if (message.empty())
-        message = "No achievements yet.";
-    HostOverlays::Show({0, "achievements", "Achievements", message, {"Close"}}, nullptr);
+        screen.message = "The achievements cannot be read.";
+    else if (screen.rows.empty())
+        screen.message = "No achievements yet.";
+    HostOverlays::Show(std::move(screen), nullptr);
 }
 
 void GameServices::ReportProgress(const std::string& id, double percent, BoolCallback callback) {
@@ -345,6 +368,11 @@ void GameServices::IncrementAchievement(const std::string& id, int steps, BoolCa
     Answer(callback, ok);
 }
 
+void GameServices::SetLeaderboard(std::shared_ptr<Leaderboard> leaderboard) {
+    std::lock_guard lock(s_mutex);
+    s_leaderboard = std::move(leaderboard);
+}
+
 void GameServices::SetSignInAllowed(bool allowed) {
     std::lock_guard lock(s_mutex);
     s_signInAllowed = allowed;
@@ -357,6 +385,7 @@ void GameServices::Reset() {
     s_debugLog = false;
     s_signedIn = false;
     s_signInAllowed = true;
+    s_leaderboard.reset();
 }
 
 }  // namespace fc

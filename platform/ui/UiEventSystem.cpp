@@ -16,6 +16,9 @@ bool UiEventSystem::RouteOverlayTouch(Input& input) {
     if (!HostOverlays::Any() || input.TouchCount() == 0) return false;
     const Touch first = input.GetTouch(0);
     if (first.phase != TouchPhase::Began || !input.ConsumeFirstBegan()) return false;
+    // A second finger landing with the first is not the game's either.
+    while (input.ConsumeFirstBegan()) {
+    }
     const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
     if (stack.empty()) return true;
     const OverlayLayout layout =
@@ -36,8 +39,19 @@ bool UiEventSystem::RouteOverlayKeys(Input& input) {
     if (confirm)
         HostOverlays::Press(0);
     else if (refuse)
-        HostOverlays::Press(static_cast<int>(stack.back().buttons.size()) - 1);
+        HostOverlays::Press(stack.back().CancelIndex());
     return true;
+}
+
+std::optional<Vec2> UiEventSystem::OverlayControlCenter(const std::string& name) {
+    const std::vector<HostOverlay> stack = HostOverlays::Snapshot();
+    if (stack.empty()) return std::nullopt;
+    const int index = stack.back().ButtonByControl(name);
+    if (index < 0) return std::nullopt;
+    const OverlayLayout layout =
+        OverlayLayout::For(Canvas::TargetWidth(), Canvas::TargetHeight(), stack.back());
+    if (index >= static_cast<int>(layout.buttons.size())) return std::nullopt;
+    return layout.buttons[index].Center();
 }
 
 void UiEventSystem::Process(Engine& engine, Input& input) {

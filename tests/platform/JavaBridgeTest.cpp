@@ -1,6 +1,9 @@
 #include "platform/host/JavaBridge.h"
+#include "platform/render/Picture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <atomic>
 #include <mutex>
@@ -163,22 +166,33 @@ TEST_F(JavaBridgeTest, SharePostOpensTheChosenNetworksPageWithEncodedMessageAndL
     const std::string link = "http://frostclimb.example/s?a=1";
     const std::string encodedMessage = "Top%2042%25%20%26%20climbing%21%20%EC%A0%90%EC%88%98";
     const std::string encodedLink = "http%3A%2F%2Ffrostclimb.example%2Fs%3Fa%3D1";
+    // The pictures a share may point at: a real one, a broken file, none, a folder.
+    const std::string picture = DataFolder() + "/shareImage.png";
+    ASSERT_TRUE((Picture{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 200)}.SavePng(picture)));
+    const std::string broken = DataFolder() + "/broken.png";
+    std::ofstream(broken) << "\x89PNG not really";
     struct Case {
         int32_t type;
         std::string image;
         std::string opened;  // empty: nothing opened
+        const char* title;
+        bool hasPicture;
     };
     const Case cases[] = {
-        {0, "/data/shareImage.png",
+        {0, picture,
          std::string(JavaBridge::SOCIAL_SHARE_PAGE) + "?u=" + encodedLink +
-             "&quote=" + encodedMessage},
-        {1, "/data/shareImage.png",
+             "&quote=" + encodedMessage, "Social network", true},
+        {1, broken,
          std::string(JavaBridge::SHORT_MESSAGE_SHARE_PAGE) + "?text=" + encodedMessage +
-             "&url=" + encodedLink},
-        {2, "/data", ""},
+             "&url=" + encodedLink, "Short-message network", false},
+        {1, DataFolder() + "/missing.png",
+         std::string(JavaBridge::SHORT_MESSAGE_SHARE_PAGE) + "?text=" + encodedMessage +
+             "&url=" + encodedLink, "Short-message network", false},
+        {2, DataFolder(), "", "Messenger", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.image);
+        HostOverlays::Clear();
         PhoneHost::ClearOpenedURLs();
         JavaBridge::ClearCalls();
         JavaObject plugin = JavaObject::New(JavaBridge::SHARE_PLUGIN_CLASS);
@@ -187,6 +201,21 @@ TEST_F(JavaBridgeTest, SharePostOpensTheChosenNetworksPageWithEncodedMessageAndL
             plugin.CallStatic("CallSharePost", c.type, message, link, c.image, "000000000000000")
                 .ok);
         plugin.Dispose();
+
+        // The share page shows what would be posted; nothing leaves before the player posts.
+        EXPECT_TRUE(PhoneHost::OpenedURLs().empty());
+        ASSERT_EQ(HostOverlays::Snapshot().size(), 1u);
+        const HostOverlay page = HostOverlays::Snapshot().back();
+        EXPECT_EQ(page.kind, "share");
+        EXPECT_EQ(page.title, c.title);
+        EXPECT_EQ(page.message, message);
+        EXPECT_EQ(page.link, link);
+        EXPECT_EQ(page.picture != nullptr, c.hasPicture);
+        if (page.picture) EXPECT_EQ(page.picture->width, 4);
+        const int post = page.ButtonByControl("POST");
+        EXPECT_EQ(post >= 0, !c.opened.empty());
+        EXPECT_EQ(page.CancelIndex(), page.ButtonByControl("CLOSE"));
+        ASSERT_TRUE(HostOverlays::Press(post >= 0 ? post : page.ButtonByControl("CLOSE")));
 
         const std::vector<OpenedURL> opened = PhoneHost::OpenedURLs();
         if (c.opened.empty()) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,7 @@ TEST_F(UiTest, HostOverlayTakesKeysBeforeTheGame) {
         bool enter;
         bool back;
         std::vector<int> answers;
+        int cancel = -1;
     };
     const Case cases[] = {
         {"Enter confirms a dialog", {"Yes", "No"}, true, false, {0}},
@@ -317,13 +319,17 @@ TEST_F(UiTest, HostOverlayTakesKeysBeforeTheGame) {
         {"Enter and Escape together confirm", {"Yes", "No"}, true, true, {0}},
         {"P answers nothing", {"Yes", "No"}, false, false, {}},
         {"keys cannot answer an overlay without buttons", {}, true, true, {}},
+        {"Escape takes the screen's close button wherever it is", {"Close", "Post"}, false, true,
+         {0}, 0},
+        {"a cancel button that is not there is the last", {"Yes", "No"}, false, true, {1}, 5},
     };
     for (const Case& c : cases) {
         HostOverlays::Clear();
         pressed.clear();
         std::vector<int> answers;
-        HostOverlays::Show({0, "dialog", "", "Leave?", c.buttons},
-                           [&](int i) { answers.push_back(i); });
+        HostOverlay overlay{0, "dialog", "", "Leave?", c.buttons};
+        overlay.cancelButton = c.cancel;
+        HostOverlays::Show(overlay, [&](int i) { answers.push_back(i); });
         input.BeginFrame();
         input.InjectKey(Key::P);
         if (c.enter) input.InjectKey(Key::Enter);
@@ -348,6 +354,38 @@ TEST_F(UiTest, HostOverlayTakesKeysBeforeTheGame) {
     UiEventSystem::Process(engine, input);
     EXPECT_EQ(answered, std::vector<std::string>{"above"});
     EXPECT_TRUE(HostOverlays::Any());
+}
+
+TEST_F(UiTest, OverlayButtonsAreFoundByControlNameAndTakeEveryTouchOfTheFrame) {
+    AddButton("YES", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});  // the game's own
+    EXPECT_FALSE(UiEventSystem::OverlayControlCenter("YES")) << "no overlay: nothing of its";
+
+    HostOverlay overlay{0, "dialog", "", "Leave?", {"Yes", "no"}};
+    EXPECT_EQ(overlay.ControlName(0), "YES");
+    EXPECT_EQ(overlay.ControlName(1), "NO");
+    EXPECT_EQ(overlay.ControlName(2), "");
+    overlay.controls = {"", "REFUSE"};
+    EXPECT_EQ(overlay.ControlName(0), "YES") << "an empty entry falls back to the label";
+    EXPECT_EQ(overlay.ButtonByControl("REFUSE"), 1);
+    EXPECT_EQ(overlay.ButtonByControl("NO"), -1) << "a given name replaces the label's";
+    EXPECT_EQ(overlay.ButtonByControl(""), -1);
+
+    std::vector<int> answers;
+    HostOverlays::Show(overlay, [&](int i) { answers.push_back(i); });
+    const OverlayLayout layout = OverlayLayout::For(640, 1136, HostOverlays::Snapshot().back());
+    EXPECT_FALSE(UiEventSystem::OverlayControlCenter("START"));
+    const std::optional<Vec2> at = UiEventSystem::OverlayControlCenter("REFUSE");
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(layout.buttons[1].Contains(*at));
+
+    // The press and a second finger in the same frame: both are the overlay's.
+    input.BeginFrame();
+    input.InjectTap(*at);
+    input.InjectTap({10, 10});
+    UiEventSystem::Process(engine, input);
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_TRUE(pressed.empty());
 }
 
 TEST_F(UiTest, OverlayIsDrawnOverTheGameWithItsButtons) {

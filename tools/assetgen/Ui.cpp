@@ -1,3 +1,4 @@
+#include <cmath>
 // Interface pictures: title, buttons with icons, plates for the texts, popup panels, the
 // more-games entry, the banner frame and the picture that a share carries.
 // The generator runs in every build, Debug ones included: its pixel and sample loops are
@@ -968,6 +969,52 @@ Image ShareImage() {
     return cv.Result();
 }
 
+// The interstitial the ad stand-in shows: a poster for another game of ours, "Snowdrift
+// Sled" (made up), in our look: a dusk valley, a penguin on a sled, lettering and a plate.
+Image AdInterstitial() {
+    constexpr int W = 640, H = 1136;
+    Canvas cv(W, H, 2);
+    cv.Paint(cv.All(), [](Vec2) { return -1.0f; },
+             [](Vec2 p, float) {
+                 const float t = p.y / H;
+                 return t < 0.55f ? Mix(Hex(0x2a1a5e), Hex(0xff8a5b), Smooth(0.0f, 0.55f, t))
+                                  : Mix(pal::FROST, pal::SNOW_SHADE, (t - 0.55f) / 0.45f);
+             });
+    // A low sun and two ranges of hills, far ones darker.
+    cv.Fill(cv.All(), [](Vec2 p) { return sd::Circle(p, {430, 560}, 90); }, WithAlpha(pal::WARM_LIGHT, 0.85f));
+    cv.Fill(cv.All(),
+            [](Vec2 p) { return p.y - (600.0f + 40.0f * std::sin(p.x * 0.012f) + 25.0f * std::sin(p.x * 0.031f + 1.0f)); },
+            Hex(0x6a5fa8));
+    cv.Fill(cv.All(),
+            [](Vec2 p) { return p.y - (700.0f + 60.0f * std::sin(p.x * 0.008f + 2.0f) + 0.18f * (p.x - 320.0f)); },
+            pal::SNOW);
+    // The sled track down the slope.
+    cv.Fill(cv.All(),
+            [](Vec2 p) { return sd::Segment(p, {-20, 900}, {660, 760}) - 5.0f; },
+            WithAlpha(pal::SNOW_SHADOW, 0.8f));
+    cv.Fill(cv.All(), [](Vec2 p) { return sd::RoundBox(p, {330, 815}, 110, 16, 10); }, pal::SCARF);
+    cv.Fill(cv.All(), [](Vec2 p) { return sd::RoundBox(p, {330, 835}, 125, 6, 6); }, pal::INK);
+    Image img = cv.Result();
+    PenguinPose ride;
+    ride.scarfLift = 1.0f;
+    ride.eyes = PenguinPose::Eyes::Happy;
+    ride.beakOpen = true;
+    Draw(img, Penguin(ride, 220), 220, 610);
+    const Image title1 = Lettering("SNOWDRIFT", 64, pal::SNOW, pal::ICE_LIGHT, pal::INK, 5);
+    const Image title2 = Lettering("SLED", 96, pal::WARM_LIGHT, pal::WARM, pal::INK, 6);
+    if (title1.Empty() || title2.Empty()) return {};
+    Draw(img, title1, (W - title1.Width()) / 2, 150);
+    Draw(img, title2, (W - title2.Width()) / 2, 250);
+    Canvas plate(W, H, 2);
+    plate.PaintOutlined(plate.All(), [](Vec2 p) { return sd::RoundBox(p, {320, 1000}, 200, 54, 26); },
+                        [](Vec2 p, float) { return Mix(pal::GREEN, pal::GREEN_DARK, (p.y - 946) / 108); },
+                        pal::INK, 4);
+    Draw(img, plate.Result(), 0, 0);
+    const Image play = Lettering("PLAY NOW", 44, pal::SNOW, pal::FROST, pal::INK, 4);
+    if (!play.Empty()) Draw(img, play, (W - play.Width()) / 2, 1000 - play.Height() / 2);
+    return img;
+}
+
 }  // namespace
 
 std::vector<Picture> UiPictures() {
@@ -1029,6 +1076,7 @@ std::vector<Picture> UiPictures() {
              return Plate(360, 60, &icon, 0.9f);
          }},
         {"share_image", ShareImage},
+        {"ad_interstitial", AdInterstitial},
     };
 }
 
