@@ -980,13 +980,13 @@ Image AdInterstitial() {
                  return t < 0.55f ? Mix(Hex(0x2a1a5e), Hex(0xff8a5b), Smooth(0.0f, 0.55f, t))
                                   : Mix(pal::FROST, pal::SNOW_SHADE, (t - 0.55f) / 0.45f);
              });
-    // A low sun and two ranges of hills, far ones darker.
+    // A low sun and two ranges of hills, far ones darker; a hill's inside is below its ridge.
     cv.Fill(cv.All(), [](Vec2 p) { return sd::Circle(p, {430, 560}, 90); }, WithAlpha(pal::WARM_LIGHT, 0.85f));
     cv.Fill(cv.All(),
-            [](Vec2 p) { return p.y - (600.0f + 40.0f * std::sin(p.x * 0.012f) + 25.0f * std::sin(p.x * 0.031f + 1.0f)); },
+            [](Vec2 p) { return (600.0f + 40.0f * std::sin(p.x * 0.012f) + 25.0f * std::sin(p.x * 0.031f + 1.0f)) - p.y; },
             Hex(0x6a5fa8));
     cv.Fill(cv.All(),
-            [](Vec2 p) { return p.y - (700.0f + 60.0f * std::sin(p.x * 0.008f + 2.0f) + 0.18f * (p.x - 320.0f)); },
+            [](Vec2 p) { return (700.0f + 60.0f * std::sin(p.x * 0.008f + 2.0f) + 0.18f * (p.x - 320.0f)) - p.y; },
             pal::SNOW);
     // The sled track down the slope.
     cv.Fill(cv.All(),
