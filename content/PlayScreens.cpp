@@ -113,8 +113,11 @@ fc::Button* AddControl(fc::GameObject& parent, Screen& screen, const std::string
 // Enter presses the main control of the screen on top; P pauses.
 void EnterKey(fc::Button* button) { button->SetShortcut(fc::Key::Enter); }
 void PauseKey(fc::Button* button) { button->SetShortcut(fc::Key::P); }
-// The back key closes the popup on top.
-void BackKey(fc::Button* button) { (void)button; /*BACKKEY*/ }
+// A popup's CLOSE (or CONTINUE): Enter and the back key both answer the popup on top.
+void PopupKeys(fc::Button* button) {
+    button->SetShortcut(fc::Key::Enter);
+    button->SetShortcut(fc::Key::Back);
+}
 
 // Outlined, so that it reads on snow, ice and every ground style alike.
 fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
@@ -176,7 +179,7 @@ TipPopup* BuildTipPopup(fc::GameObject& canvas) {
     WrappedText(p, "TipItems", {155.0f, -17.0f}, {170.0f, 90.0f}, "5 items turn lines to ice");
     WrappedText(p, "TipGround", {115.0f, -270.0f}, {250.0f, 86.0f},
                 "Solid ground from below or the side ends the play");
-    EnterKey(AddControl(p, *tip, "CLOSE", "btn_close", {238.0f, 288.0f}, {76.0f, 76.0f}));
+    PopupKeys(AddControl(p, *tip, "CLOSE", "btn_close", {238.0f, 288.0f}, {76.0f, 76.0f}));
     return tip;
 }
 
@@ -285,7 +288,7 @@ PauseUI* BuildPause(fc::GameObject& canvas) {
     PopupCurve* panel = AddPopupPanel(*popup, "PausePanel", "popup_pause", {480.0f, 420.0f}, true);
     fc::GameObject& p = panel->Object();
     AddText(p, "PauseTitle", {0.0f, 100.0f}, {400.0f, 60.0f}, 40, NAVY)->SetText("PAUSE");
-    EnterKey(
+    PopupKeys(
         AddControl(p, *pause, "CONTINUE", "btn_continue", {-100.0f, -10.0f}, {130.0f, 130.0f}));
     AddControl(p, *pause, "RESTART", "btn_restart", {100.0f, -10.0f}, {130.0f, 130.0f});
     AddText(p, "ContinueLabel", {-100.0f, -110.0f}, {190.0f, 40.0f}, 24, NAVY)->SetText("CONTINUE");
@@ -328,8 +331,7 @@ OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
     // Shown with the loading indicator, so the list can be left before it has arrived.
     fc::Button* loadingClose =
         AddControl(*popup, *ui, "CLOSE", "btn_close", {0.0f, -110.0f}, {76.0f, 76.0f});
-    EnterKey(loadingClose);
-    BackKey(loadingClose);
+    PopupKeys(loadingClose);
     PopupCurve* panel =
         AddPopupPanel(*popup, "OurGamesPanel", "popup_ourgames", {580.0f, 900.0f}, true);
     fc::GameObject& p = panel->Object();
@@ -348,8 +350,7 @@ OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
     auto* scroll = view->AddComponent<ScrollView>();
     scroll->SetContent(content->GetComponent<fc::RectTransform>());
     fc::Button* close = AddControl(p, *ui, "CLOSE", "btn_close", {258.0f, 378.0f}, {76.0f, 76.0f});
-    EnterKey(close);
-    BackKey(close);
+    PopupKeys(close);
     w.gameScrollView = scroll;
     w.itemPf = OurGameItemTemplate();
     w.ourGamesObj = &p;
@@ -374,8 +375,7 @@ GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
     landing->Object().SetSiblingIndex(0);
     fc::Button* close =
         AddControl(p, *banner, "CLOSE", "btn_close", {262.0f, 352.0f}, {76.0f, 76.0f});
-    EnterKey(close);
-    BackKey(close);
+    PopupKeys(close);
     banner->Wire({panel, image});
     return banner;
 }
@@ -402,7 +402,7 @@ ShareUI* BuildShare(fc::GameObject& canvas) {
     AddControl(*row, *share, "TUVIK", "btn_share_messenger", {165.0f, 0.0f}, {120.0f, 120.0f});
     w.shareBtnsTr = row->GetComponent<fc::RectTransform>();
     w.curve = fc::AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
-    EnterKey(AddControl(p, *share, "CLOSE", "btn_close", {248.0f, 150.0f}, {76.0f, 76.0f}));
+    PopupKeys(AddControl(p, *share, "CLOSE", "btn_close", {248.0f, 150.0f}, {76.0f, 76.0f}));
     share->Wire(w);
     return share;
 }

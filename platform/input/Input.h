@@ -12,8 +12,10 @@ namespace fc {
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
 /// Keys a desktop player presses instead of touching a control (Button::SetShortcut). The
-/// display maps Return and keypad Enter to Enter, the P key to P. None is no key.
-enum class Key { None, Enter, P };
+/// display maps Return and keypad Enter to Enter, the P key to P. Back is the back key
+/// (BackKeyDown) as a shortcut: a button carrying it takes the back key from the game. None is
+/// no key.
+enum class Key { None, Enter, P, Back };
 
 /// One finger on the screen. Positions are render pixels, top-left origin, y down.
 struct Touch {
@@ -51,6 +53,8 @@ public:
     Touch GetTouch(int index) const;
     /// The back key (Escape, Android back) went down in this frame.
     bool BackKeyDown() const { return m_backDown; }
+    /// Takes the back key from the game for this frame (a control answered it).
+    void ConsumeBack() { m_backDown = false; }
 
     /// A tap at a point in render pixels: Began in this frame, Ended in the next.
     void InjectTap(Vec2 position);

@@ -1,8 +1,10 @@
 // A control that calls the scene's handler with its name when a touch begins over it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/input/Input.h"
@@ -26,9 +28,16 @@ public:
     void SetOnClick(Handler handler) { m_handler = std::move(handler); }
     bool Interactable() const { return m_interactable; }
     void SetInteractable(bool on) { m_interactable = on; }
-    /// The key that presses this button as a touch would; Key::None (the default) for none.
-    Key Shortcut() const { return m_shortcut; }
-    void SetShortcut(Key key) { m_shortcut = key; }
+    /// The keys that press this button as a touch would (none by default): SetShortcut adds
+    /// one, so a popup's CLOSE can answer both Enter and the back key.
+    bool HasShortcut(Key key) const {
+        return key != Key::None &&
+               std::find(m_shortcuts.begin(), m_shortcuts.end(), key) != m_shortcuts.end();
+    }
+    void SetShortcut(Key key) {
+        if (!HasShortcut(key) && key != Key::None) m_shortcuts.push_back(key);
+    }
+    void ClearShortcuts() { m_shortcuts.clear(); }
 
     /// Calls the handler with the control name (nothing without a handler).
     void Press();
@@ -37,7 +46,7 @@ private:
     std::string m_controlName;
     Handler m_handler;
     bool m_interactable = true;
-    Key m_shortcut = Key::None;
+    std::vector<Key> m_shortcuts;
 };
 
 }  // namespace fc

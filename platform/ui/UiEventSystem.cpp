@@ -67,6 +67,14 @@ void UiEventSystem::Process(Engine& engine, Input& input) {
     }
     for (Key key : input.KeysDown())
         if (Button* b = UiHitTest::FindButtonByShortcut(engine, key)) pressed.emplace_back(b);
+    // The back key closes the popup on top when one offers it; only otherwise does the game
+    // see it (the home screen's question before leaving).
+    if (input.BackKeyDown()) {
+        if (Button* b = UiHitTest::FindButtonByShortcut(engine, Key::Back)) {
+            pressed.emplace_back(b);
+            input.ConsumeBack();
+        }
+    }
     for (const Ref<Button>& b : pressed)
         if (Button* live = b.Get()) live->Press();
 }

@@ -58,7 +58,7 @@ Button* UiHitTest::FindButtonByShortcut(const Engine& engine, Key key) {
     Button* found = nullptr;
     UiTree::Walk(engine, [&](const UiNode& n) {
         if (auto* b = n.object->GetComponent<Button>();
-            b && b->Enabled() && b->Interactable() && b->Shortcut() == key)
+            b && b->Enabled() && b->Interactable() && b->HasShortcut(key))
             found = b;
     });
     return found;

@@ -281,7 +281,7 @@ TEST_F(UiTest, KeyPressesTheButtonWithThatShortcutDrawnOnTop) {
         {"disabled", [&](bool h) { close->SetEnabled(!h); }},
         {"not interactable", [&](bool h) { close->SetInteractable(!h); }},
         {"its shortcut taken away",
-         [&](bool h) { close->SetShortcut(h ? Key::None : Key::Enter); }},
+         [&](bool h) { h ? close->ClearShortcuts() : close->SetShortcut(Key::Enter); }},
     };
     for (const Case& c : cases) {
         c.hideClose(true);
@@ -299,6 +299,32 @@ TEST_F(UiTest, KeyPressesTheButtonWithThatShortcutDrawnOnTop) {
     EXPECT_EQ(keys({Key::Enter}), Names{"CLOSE"});
     EXPECT_EQ(keys({Key::Enter}), Names{"START"});
     EXPECT_TRUE(input.KeyDown(Key::Enter)) << "the game still sees the key";
+}
+
+TEST_F(UiTest, TheBackKeyClosesThePopupOnTopBeforeTheGameSeesIt) {
+    // The home screen has no back control: the game asks before leaving. A popup's CLOSE
+    // answers both Enter and the back key.
+    AddButton("START", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 80}})
+        ->SetShortcut(Key::Enter);
+    GameObject* popup =
+        Element("Popup", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
+    Button* close =
+        AddButton("CLOSE", popup, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {160, 60}});
+    close->SetShortcut(Key::Enter);
+    close->SetShortcut(Key::Back);
+    auto back = [&] {
+        pressed.clear();
+        input.BeginFrame();
+        input.InjectBack();
+        UiEventSystem::Process(engine, input);
+        return pressed;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(back(), Names{"CLOSE"});
+    EXPECT_FALSE(input.BackKeyDown()) << "taken from the game";
+    popup->SetActive(false);
+    EXPECT_EQ(back(), Names{});
+    EXPECT_TRUE(input.BackKeyDown()) << "no popup: the game's own back key";
 }
 
 TEST_F(UiTest, HostOverlayTakesKeysBeforeTheGame) {
@@ -319,8 +345,12 @@ TEST_F(UiTest, HostOverlayTakesKeysBeforeTheGame) {
         {"Enter and Escape together confirm", {"Yes", "No"}, true, true, {0}},
         {"P answers nothing", {"Yes", "No"}, false, false, {}},
         {"keys cannot answer an overlay without buttons", {}, true, true, {}},
-        {"Escape takes the screen's close button wherever it is", {"Close", "Post"}, false, true,
-         {0}, 0},
+        {"Escape takes the screen's close button wherever it is",
+         {"Close", "Post"},
+         false,
+         true,
+         {0},
+         0},
         {"a cancel button that is not there is the last", {"Yes", "No"}, false, true, {1}, 5},
     };
     for (const Case& c : cases) {
