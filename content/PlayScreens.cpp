@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayout.h"
 #include "screens/Blink.h"
@@ -349,6 +350,8 @@ OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
     layout->SetPadding(8.0f);
     auto* scroll = view->AddComponent<ScrollView>();
     scroll->SetContent(content->GetComponent<fc::RectTransform>());
+    // Dragged by a finger or the mouse; its entries press on release, not on a drag.
+    view->AddComponent<fc::ScrollRect>()->SetContent(content->GetComponent<fc::RectTransform>());
     fc::Button* close = AddControl(p, *ui, "CLOSE", "btn_close", {258.0f, 378.0f}, {76.0f, 76.0f});
     PopupKeys(close);
     w.gameScrollView = scroll;

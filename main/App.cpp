@@ -41,7 +41,8 @@ namespace frostclimb {
 namespace {
 
 const char* USAGE_LINES =
-    "usage: frostclimb [--headless] [--frames N | --until-gameover [K]] [--seed N] [--data-dir DIR]\n"
+    "usage: frostclimb [--headless] [--frames N | --until-gameover [K]] [--seed N] [--data-dir "
+    "DIR]\n"
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--autoplay] [--trace FILE] [--screenshot FRAME:FILE.png]\n"
     "                  [--dump-ui FILE] [--status] [--realtime] [--help]\n";
@@ -63,7 +64,8 @@ const std::vector<OptionHelp>& OptionHelps() {
         {"--server", "URL", "http://127.0.0.1:8000/", "the content server", "the built-in demo"},
         {"--signed-out", "", "", "game services refuse sign-in", "signed in"},
         {"--no-ads", "", "", "advertisements never load", "ads load after 0.5 s"},
-        {"--input", "FILE", "", "scripted FRAME tap | press NAME | back | dialog INDEX lines",
+        {"--input", "FILE", "",
+         "scripted FRAME tap | press NAME | back | dialog INDEX | drag X1 Y1 X2 Y2 N lines",
          "none"},
         {"--autoplay", "", "", "the bot plays", "off"},
         {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none"},
@@ -120,7 +122,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.realtime = true;
         } else if (a == "--frames") {
             const char* v = value("N");
-            if (!v || !ParseLong(v, o.frames) || o.frames < 0) return fail("--frames needs a count");
+            if (!v || !ParseLong(v, o.frames) || o.frames < 0)
+                return fail("--frames needs a count");
         } else if (a == "--until-gameover") {
             o.untilGameOver = 1;
             long k;
@@ -141,8 +144,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             const char* v = value("WxH");
             int w = 0, h = 0;
             char x = 0;
-            if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
-                w > 16384 || h > 16384)
+            if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
+                w <= 0 || h <= 0 || w > 16384 || h > 16384)
                 return fail("--screen needs WxH, each 1..16384");
             o.screenWidth = w;
             o.screenHeight = h;
@@ -223,23 +226,69 @@ void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e) {
         case ScriptEvent::Kind::Dialog:
             fc::HostOverlays::Press(e.index);
             break;
+        case ScriptEvent::Kind::Drag:
+            break;  // held over several frames: ScriptedDrags
     }
 }
 
-nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed, const std::string& exitReason) {
+// A scripted touch moved in a straight line, one step a frame, then lifted.
+class ScriptedDrags final {
+public:
+    void Start(const ScriptEvent& e) {
+        Drag d{m_nextFinger--, {e.x1, e.y1}, {e.x2, e.y2}, e.index, 0};
+        fc::Input::Get().PressTouch(d.finger, d.from);
+        // Held no frame: lifted at once, still seen as a touch that began this frame.
+        if (d.frames == 0)
+            fc::Input::Get().ReleaseTouch(d.finger, d.to);
+        else
+            m_drags.push_back(d);
+    }
+    /// Moves every held touch one frame on; call once a frame before the new events.
+    void Advance() {
+        for (auto it = m_drags.begin(); it != m_drags.end();) {
+            Drag& d = *it;
+            ++d.step;
+            const float t = static_cast<float>(d.step) / static_cast<float>(d.frames);
+            const fc::Vec2 at = d.from + (d.to - d.from) * t;
+            fc::Input::Get().MoveTouch(d.finger, at);
+            if (d.step >= d.frames) {
+                fc::Input::Get().ReleaseTouch(d.finger, d.to);
+                it = m_drags.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct Drag {
+        int64_t finger;
+        fc::Vec2 from, to;
+        int frames;
+        int step;
+    };
+    std::vector<Drag> m_drags;
+    int64_t m_nextFinger = -3000;  // clear of the mouse, Space and injected taps
+};
+
+nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed,
+                          const std::string& exitReason) {
     // Looked up, not made: the status must not create managers at exit.
     GameManager* manager = engine.FindObjectOfType<GameManager>();
     PlayScene* play = engine.FindObjectOfType<PlayScene>();
     int best = 0;
-    if (manager) best = fc::ParseInt32(manager->GetData(CustomEnum::GameDataKey::BEST_SCORE)).value_or(0);
-    return {{"frames", frames},
-            {"gameState", CustomEnum::ToString(manager ? manager->GameState() : CustomEnum::GameState::NONE)},
-            {"playState", CustomEnum::ToString(play ? play->PlayState() : CustomEnum::PlayState::NONE)},
-            {"score", play ? play->GetScore().GetValue() : 0},
-            {"best", best},
-            {"gameOvers", PlayScene::GameOverCount()},
-            {"seed", seed},
-            {"exit", exitReason}};
+    if (manager)
+        best = fc::ParseInt32(manager->GetData(CustomEnum::GameDataKey::BEST_SCORE)).value_or(0);
+    return {
+        {"frames", frames},
+        {"gameState",
+         CustomEnum::ToString(manager ? manager->GameState() : CustomEnum::GameState::NONE)},
+        {"playState", CustomEnum::ToString(play ? play->PlayState() : CustomEnum::PlayState::NONE)},
+        {"score", play ? play->GetScore().GetValue() : 0},
+        {"best", best},
+        {"gameOvers", PlayScene::GameOverCount()},
+        {"seed", seed},
+        {"exit", exitReason}};
 }
 
 }  // namespace
@@ -281,7 +330,8 @@ int RunApp(const Options& options) {
     }
     if (!options.dataDir.empty()) {
         if (!fc::CreateDirectory(options.dataDir)) {
-            std::fprintf(stderr, "frostclimb: cannot use data folder %s\n", options.dataDir.c_str());
+            std::fprintf(stderr, "frostclimb: cannot use data folder %s\n",
+                         options.dataDir.c_str());
             return 1;
         }
         fc::SetDataDir(options.dataDir);
@@ -295,29 +345,34 @@ int RunApp(const Options& options) {
     }
     fc::GameServices::SetSignInAllowed(!options.signedOut);
     fc::Ads::SetNoAds(options.noAds);
-    fc::HttpClient::Shared().SetTraceHook([](const std::string& method, const std::string& url,
-                                             const std::string& result) {
-        fc::Trace::Emit("http", {{"method", method}, {"url", url}, {"result", result}});
-    });
+    fc::HttpClient::Shared().SetTraceHook(
+        [](const std::string& method, const std::string& url, const std::string& result) {
+            fc::Trace::Emit("http", {{"method", method}, {"url", url}, {"result", result}});
+        });
     fc::Audio::Init(options.headless);
 
     int exitCode = 0;
     {
         fc::Engine engine;
-        engine.SetSceneActivatedListener([](const std::string& name) { fc::Trace::Emit("scene", {{"name", name}}); });
+        engine.SetSceneActivatedListener([](const std::string& name) {
+            fc::Trace::Emit("scene", {{"name", name}});
+        });
         RegisterGameScenes(engine);
-        std::unique_ptr<fc::Display> display =
-            fc::Display::Create(options.headless, fc::Screen::RenderWidth(), fc::Screen::RenderHeight(), "Frostclimb");
+        std::unique_ptr<fc::Display> display = fc::Display::Create(
+            options.headless, fc::Screen::RenderWidth(), fc::Screen::RenderHeight(), "Frostclimb");
         if (!display) {
-            std::fprintf(stderr, "frostclimb: no display%s\n", options.headless ? "" : " (try --headless)");
+            std::fprintf(stderr, "frostclimb: no display%s\n",
+                         options.headless ? "" : " (try --headless)");
             return 1;
         }
         display->SetTimerPacing(!options.headless || options.realtime);
         int resolutionRequests = fc::Screen::ResolutionRequests();
         engine.LoadSceneNow("Start");
 
-        std::unique_ptr<AutoplayBot> bot = options.autoplay ? std::make_unique<AutoplayBot>() : nullptr;
+        std::unique_ptr<AutoplayBot> bot =
+            options.autoplay ? std::make_unique<AutoplayBot>() : nullptr;
         size_t nextScript = 0;
+        ScriptedDrags drags;
         std::string exitReason = "quit";
         long frame = 0;
         long stopAt = -1;
@@ -343,8 +398,14 @@ int RunApp(const Options& options) {
             for (bool paused : events.pauseChanges) engine.SendApplicationPaused(paused);
 
             const long next = frame + 1;  // the frame that BeginFrame began
-            while (nextScript < script.size() && script[nextScript].frame <= next)
-                ApplyScriptEvent(engine, script[nextScript++]);
+            drags.Advance();
+            while (nextScript < script.size() && script[nextScript].frame <= next) {
+                const ScriptEvent& e = script[nextScript++];
+                if (e.kind == ScriptEvent::Kind::Drag)
+                    drags.Start(e);
+                else
+                    ApplyScriptEvent(engine, e);
+            }
             if (bot) bot->Update(engine);
             fc::UiEventSystem::Process(engine, fc::Input::Get());
             fc::HttpClient::Shared().Poll();
@@ -359,15 +420,17 @@ int RunApp(const Options& options) {
             }
             // Headless, nobody sees a frame that is not saved: draw only those, which keeps
             // long bot and test runs fast. Drawing changes nothing in the game.
-            const bool shotDue = std::any_of(options.screenshots.begin(), options.screenshots.end(),
-                                             [frame](const auto& shot) { return shot.first == frame; });
+            const bool shotDue =
+                std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                            [frame](const auto& shot) { return shot.first == frame; });
             if (!options.headless || shotDue) display->DrawFrame(engine);
             for (const auto& [shotFrame, path] : options.screenshots)
                 if (shotFrame == frame && !display->SaveScreenshot(path))
                     std::fprintf(stderr, "frostclimb: cannot write screenshot %s\n", path.c_str());
             display->Present();
 
-            if (options.untilGameOver > 0 && stopAt < 0 && PlayScene::GameOverCount() >= options.untilGameOver)
+            if (options.untilGameOver > 0 && stopAt < 0 &&
+                PlayScene::GameOverCount() >= options.untilGameOver)
                 stopAt = frame + AFTER_GAMEOVER_FRAMES;
             if (engine.QuitRequested()) break;
         }

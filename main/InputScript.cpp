@@ -5,7 +5,8 @@
 
 namespace frostclimb {
 
-std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text, std::string& error) {
+std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text,
+                                                         std::string& error) {
     std::vector<ScriptEvent> events;
     std::istringstream in(text);
     std::string line;
@@ -37,6 +38,10 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
         } else if (verb == "press") {
             e.kind = ScriptEvent::Kind::Press;
             if (!(words >> e.name)) return fail("press needs a control name");
+        } else if (verb == "drag") {
+            e.kind = ScriptEvent::Kind::Drag;
+            if (!(words >> e.x1 >> e.y1 >> e.x2 >> e.y2 >> e.index) || e.index < 0)
+                return fail("drag needs X1 Y1 X2 Y2 and a frame count");
         } else if (verb == "dialog") {
             e.kind = ScriptEvent::Kind::Dialog;
             if (!(words >> e.index) || e.index < 0) return fail("dialog needs a button index");

@@ -1,16 +1,38 @@
 #include "platform/ui/UiEventSystem.h"
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/host/HostOverlays.h"
 #include "platform/input/Input.h"
 #include "platform/render/OverlayLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiHitTest.h"
 
 namespace fc {
+namespace {
+
+// A touch that went down on a button inside a scrolling list: it presses on release, unless it
+// moved far enough to be a drag.
+struct PendingClick {
+    int64_t finger = 0;
+    Vec2 start;
+    Ref<Button> button;
+};
+std::vector<PendingClick> s_pending;
+
+bool InScrollList(const Button& button) {
+    for (const GameObject* o = &button.Object(); o; o = o->Parent())
+        if (const auto* list = o->GetComponent<ScrollRect>(); list && list->Enabled()) return true;
+    return false;
+}
+
+}  // namespace
 
 bool UiEventSystem::RouteOverlayTouch(Input& input) {
     if (!HostOverlays::Any() || input.TouchCount() == 0) return false;
@@ -60,10 +82,35 @@ void UiEventSystem::Process(Engine& engine, Input& input) {
     if (HostOverlays::Any()) return;
     // Find every button first: a handler may change the interface under the next touch.
     std::vector<Ref<Button>> pressed;
+    // Held clicks in lists: released where they went down, they press; moved, they are drags.
+    for (auto it = s_pending.begin(); it != s_pending.end();) {
+        std::optional<Touch> touch;
+        for (int i = 0; i < input.TouchCount(); ++i)
+            if (input.GetTouch(i).fingerId == it->finger) touch = input.GetTouch(i);
+        const Vec2 moved = touch ? touch->position - it->start : Vec2{};
+        const bool dragged =
+            std::hypot(moved.x, moved.y) > ScrollRect::DRAG_THRESHOLD || !it->button.Get();
+        if (!touch || dragged) {
+            it = s_pending.erase(it);
+            continue;
+        }
+        if (touch->phase == TouchPhase::Ended) {
+            if (UiHitTest::ButtonAt(engine, touch->position) == it->button.Get())
+                pressed.push_back(it->button);
+            it = s_pending.erase(it);
+            continue;
+        }
+        ++it;
+    }
     for (int i = 0; i < input.TouchCount(); ++i) {
         const Touch t = input.GetTouch(i);
         if (t.phase != TouchPhase::Began) continue;
-        if (Button* b = UiHitTest::ButtonAt(engine, t.position)) pressed.emplace_back(b);
+        Button* b = UiHitTest::ButtonAt(engine, t.position);
+        if (!b) continue;
+        if (InScrollList(*b))
+            s_pending.push_back({t.fingerId, t.position, Ref<Button>(b)});
+        else
+            pressed.emplace_back(b);
     }
     for (Key key : input.KeysDown())
         if (Button* b = UiHitTest::FindButtonByShortcut(engine, key)) pressed.emplace_back(b);

@@ -17,7 +17,8 @@ class UiEventSystem final {
 public:
     /// While a host overlay is up it takes input first (RouteOverlayTouch, RouteOverlayKeys)
     /// and nothing reaches the interface. Otherwise each touch beginning this frame presses
-    /// the button under it (UiHitTest::ButtonAt), then each key that went down this frame
+    /// the button under it (UiHitTest::ButtonAt) — inside a ScrollRect on release instead, and
+    /// only if the touch moved at most ScrollRect::DRAG_THRESHOLD — then each key that went down this frame
     /// presses the top button with that shortcut (UiHitTest::FindButtonByShortcut); the game
     /// still sees those keys. Call once a frame, after the frame's injected input.
     static void Process(Engine& engine, Input& input);

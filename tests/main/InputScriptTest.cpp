@@ -7,13 +7,21 @@ namespace {
 
 TEST(InputScriptTest, ReadsEveryEventKindInFrameOrder) {
     std::string error;
-    auto events = ParseInputScript("# a play\n120 press START\n\n300 tap\r\n10 back\n400 dialog 1\n", error);
+    auto events = ParseInputScript(
+        "# a play\n120 press START\n\n300 tap\r\n10 back\n400 dialog 1\n500 drag 320 900 320.5 300 20\n", error);
     ASSERT_TRUE(events) << error;
-    ASSERT_EQ(events->size(), 4u);
+    ASSERT_EQ(events->size(), 5u);
     EXPECT_EQ((*events)[0].kind, ScriptEvent::Kind::Back);
     EXPECT_EQ((*events)[1].name, "START");
     EXPECT_EQ((*events)[2].frame, 300);
     EXPECT_EQ((*events)[3].index, 1);
+    const ScriptEvent& drag = (*events)[4];
+    EXPECT_EQ(drag.kind, ScriptEvent::Kind::Drag);
+    EXPECT_EQ(drag.x1, 320.0f);
+    EXPECT_EQ(drag.y1, 900.0f);
+    EXPECT_EQ(drag.x2, 320.5f);
+    EXPECT_EQ(drag.y2, 300.0f);
+    EXPECT_EQ(drag.index, 20);
 }
 
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
@@ -28,6 +36,8 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"10 dialog -1", "line 1: dialog needs a button index"},
         {"10 tap now", "line 1: unexpected 'now'"},
         {"-5 tap", "line 1: frame must be a count"},
+        {"10 drag 1 2 3", "line 1: drag needs X1 Y1 X2 Y2 and a frame count"},
+        {"10 drag 1 2 3 4 -1", "line 1: drag needs X1 Y1 X2 Y2 and a frame count"},
     };
     for (const auto& c : cases) {
         std::string error;
