@@ -1,5 +1,7 @@
 #include "platform/render/PictureJobs.h"
 
+#include <SDL.h>
+
 #include "platform/host/WorkerThread.h"
 #include "platform/storage/Files.h"
 
@@ -26,6 +28,8 @@ void PictureJob::Run(const std::string& bytes) {
         const std::optional<std::string> png = m_picture->EncodePng();
         m_written = png && WriteFileAtomic(m_cachePath, *png);
     }
+    // SDL frees a thread's error text only on threads it made itself; this one is not.
+    SDL_TLSCleanup();
     m_done.store(true, std::memory_order_release);
 }
 
