@@ -1,5 +1,6 @@
 #include "platform/host/PhoneHost.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
@@ -207,6 +208,53 @@ bool PhoneHost::IsOpenableURL(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "market";
 }
 
+std::string PhoneHost::DesktopAddress(const std::string& url) {
+    static const std::string STORE_PAGE = "https://play.google.com/store/apps/details?id=";
+    static const std::string DETAILS = "market://details?";
+    if (url.size() <= DETAILS.size() || Lower(url.substr(0, DETAILS.size())) != DETAILS) return url;
+    std::string query = url.substr(DETAILS.size());
+    query = query.substr(0, query.find('#'));
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t start = 0; start <= query.size();) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string field = query.substr(start, end - start);
+        start = end + 1;
+        if (field.rfind("id=", 0) != 0 || field.size() == 3) continue;
+        // Decoded first, so an identifier that came encoded is not encoded twice.
+        std::string id;
+        for (size_t i = 3; i < field.size(); ++i) {
+            if (field[i] == '%' && i + 2 < field.size() && hex(field[i + 1]) >= 0 &&
+                hex(field[i + 2]) >= 0) {
+                id += static_cast<char>(hex(field[i + 1]) * 16 + hex(field[i + 2]));
+                i += 2;
+            } else {
+                id += field[i];
+            }
+        }
+        static const char HEX[] = "0123456789ABCDEF";
+        std::string page = STORE_PAGE;
+        for (const char c : id) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                               (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '~';
+            if (plain) {
+                page += c;
+            } else {
+                page += '%';
+                page += HEX[byte >> 4];
+                page += HEX[byte & 0x0F];
+            }
+        }
+        return page;
+    }
+    return url;
+}
+
 bool PhoneHost::OpenURL(const std::string& url) {
     const bool accepted = IsOpenableURL(url);
     bool launch = false;
@@ -228,7 +276,7 @@ bool PhoneHost::OpenURL(const std::string& url) {
             shown.c_str());
         return false;
     }
-    if (launch && SDL_OpenURL(url.c_str()) != 0)
+    if (launch && SDL_OpenURL(DesktopAddress(url).c_str()) != 0)
         std::fprintf(stderr, "frostclimb: the desktop could not open %s: %s\n", url.c_str(),
                      SDL_GetError());
     return true;

@@ -100,6 +100,12 @@ public:
     /// the desktop only when `SetLaunchesDesktop(true)` was called (a windowed run); headless
     /// runs and tests only record it.
     static bool OpenURL(const std::string& url);
+    /// The address the desktop is given for an accepted `url`: a store address
+    /// "market://details?id=ID" becomes the store's web page for ID
+    /// ("https://play.google.com/store/apps/details?id=" and ID, percent-encoded); everything
+    /// else (other store addresses included) is handed on as it is. Traces and `OpenedURLs` keep
+    /// the address as given.
+    static std::string DesktopAddress(const std::string& url);
     /// True when `url` would be accepted by `OpenURL`.
     static bool IsOpenableURL(const std::string& url);
     static void SetLaunchesDesktop(bool launches);

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -10,8 +13,17 @@ namespace fc {
 
 namespace {
 
-constexpr const char* ALLOWED_PROTOCOLS = "http,https,file";
+namespace fs = std::filesystem;
+
+// A transfer gets file or the web protocols, never both: a file address is only ever one
+// that passed the folder check.
+constexpr const char* WEB_PROTOCOLS = "http,https";
+constexpr const char* FILE_PROTOCOL = "file";
 constexpr const char* REDIRECT_PROTOCOLS = "http,https";
+constexpr const char* DOWNGRADED = "redirect from https to http refused";
+constexpr const char* FILE_NO_ROOTS = "file address refused: no folder is open to file addresses";
+constexpr const char* FILE_OUTSIDE = "file address refused: outside the allowed folders";
+constexpr const char* FILE_MALFORMED = "file address refused: not a local path";
 constexpr const char* USER_AGENT = "Frostclimb/1.0";
 constexpr const char* ABORTED = "aborted";
 constexpr const char* TOO_LARGE = "response body over 16 MiB";
@@ -30,6 +42,8 @@ struct Transfer {
     curl_slist* headers = nullptr;
     std::string body;
     bool tooLarge = false;
+    bool sawHttps = false;
+    bool downgraded = false;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -52,6 +66,105 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     return length;
 }
 
+// Runs before each request is sent, the first and every redirected one: the only place where
+// curl shows the hop it is about to make.
+int BeforeRequest(void* user, char*, char*, int, int) {
+    auto* transfer = static_cast<Transfer*>(user);
+    char* url = nullptr;
+    curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url);
+    std::string scheme = url != nullptr ? std::string(url).substr(0, std::string(url).find(':')) : "";
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme == "https") {
+        transfer->sawHttps = true;
+    } else if (transfer->sawHttps) {
+        transfer->downgraded = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A folder as the checks compare it: absolute, links resolved, no trailing separator.
+fs::path NormalFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::path normal = fs::weakly_canonical(fs::absolute(folder, error), error).lexically_normal();
+    if (normal.has_relative_path() && normal.filename().empty()) {
+        normal = normal.parent_path();
+    }
+    return normal;
+}
+
+bool IsInside(const fs::path& target, const fs::path& root) {
+    return std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first == root.end();
+}
+
+struct FileCheck {
+    bool isFile = false;
+    std::string url;    // what curl is given: the checked path, nothing else
+    std::string error;  // empty when allowed
+};
+
+// Parsed with curl's own parser and flags, so that what counts as a file address here is what
+// curl would open.
+FileCheck CheckFileAddress(const std::string& url, const std::vector<fs::path>& roots) {
+    FileCheck check;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        // curl could not read it either (and it gets no file protocol); a clear text all the same.
+        if (Lower(url.substr(0, url.find(':'))) == "file") {
+            check.isFile = true;
+            check.error = FILE_MALFORMED;
+        }
+        return check;
+    }
+    auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) {
+            return std::nullopt;
+        }
+        std::string result(text);
+        curl_free(text);
+        return result;
+    };
+    if (Lower(part(CURLUPART_SCHEME, 0).value_or("")) != "file") {
+        return check;
+    }
+    check.isFile = true;
+    if (roots.empty()) {
+        check.error = FILE_NO_ROOTS;
+        return check;
+    }
+    const std::string host = Lower(part(CURLUPART_HOST, 0).value_or(""));
+    const std::optional<std::string> path = part(CURLUPART_PATH, CURLU_URLDECODE);
+    if ((!host.empty() && host != "localhost") || !path || path->empty() || (*path)[0] != '/' ||
+        path->find('\0') != std::string::npos) {
+        check.error = FILE_MALFORMED;
+        return check;
+    }
+    // Decoded first, then rid of dot segments: "%2e%2e" is as much a step up as "..".
+    std::error_code error;
+    const fs::path target = fs::weakly_canonical(fs::path(*path).lexically_normal(), error);
+    if (error) {
+        check.error = FILE_MALFORMED;
+        return check;
+    }
+    for (const fs::path& root : roots) {
+        if (IsInside(target, root)) {
+            check.url = FileUrl(target.string());
+            return check;
+        }
+    }
+    check.error = FILE_OUTSIDE;
+    return check;
+}
+
 std::string Escape(CURL* easy, const std::string& text) {
     char* escaped = curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
     if (escaped == nullptr) {
@@ -68,6 +181,9 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::unordered_map<const HttpRequest*, std::unique_ptr<Transfer>> running;
     TraceHook trace;
+    std::vector<fs::path> fileRoots;
+    std::string caFile;
+    TransferLimits limits;
 
     ~Impl() {
         if (multi != nullptr) {
@@ -97,6 +213,8 @@ struct HttpClient::Impl {
         std::optional<std::string> error;
         if (!result) {
             error = ABORTED;
+        } else if (transfer->downgraded) {
+            error = DOWNGRADED;
         } else if (transfer->tooLarge || *result == CURLE_FILESIZE_EXCEEDED) {
             error = TOO_LARGE;
             transfer->body = std::string();  // a partial 16 MiB is of no use to anyone
@@ -132,6 +250,12 @@ std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, const Form
 std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::string& url,
                                                const FormFields* fields) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(this, std::move(method), url));
+    const FileCheck file = CheckFileAddress(url, m_impl->fileRoots);
+    if (!file.error.empty()) {
+        request->Finish(0, {}, file.error);
+        m_impl->Trace(*request);
+        return request;
+    }
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
     if (m_impl->multi == nullptr) {
@@ -149,8 +273,8 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
-    set(CURLOPT_URL, url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    set(CURLOPT_URL, file.isFile ? file.url.c_str() : url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, file.isFile ? FILE_PROTOCOL : WEB_PROTOCOLS);
     set(CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS);
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
@@ -158,6 +282,14 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
     set(CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);
+    set(CURLOPT_TIMEOUT_MS, m_impl->limits.totalMilliseconds);
+    set(CURLOPT_LOW_SPEED_LIMIT, m_impl->limits.lowSpeedBytesPerSecond);
+    set(CURLOPT_LOW_SPEED_TIME, m_impl->limits.lowSpeedSeconds);
+    set(CURLOPT_PREREQFUNCTION, BeforeRequest);
+    set(CURLOPT_PREREQDATA, transfer.get());
+    if (!m_impl->caFile.empty()) {
+        set(CURLOPT_CAINFO, m_impl->caFile.c_str());
+    }
     // Signals would reach the game's thread from the resolver's time-outs.
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_USERAGENT, USER_AGENT);
@@ -242,6 +374,39 @@ void HttpClient::Shutdown() {
 }
 
 void HttpClient::SetTraceHook(TraceHook hook) { m_impl->trace = std::move(hook); }
+
+void HttpClient::SetFileRoots(std::vector<std::string> folders) {
+    m_impl->fileRoots.clear();
+    for (const std::string& folder : folders) {
+        if (!folder.empty()) {
+            m_impl->fileRoots.push_back(NormalFolder(folder));
+        }
+    }
+}
+
+void HttpClient::SetCaFile(const std::string& path) { m_impl->caFile = path; }
+
+void HttpClient::SetTransferLimits(const TransferLimits& limits) { m_impl->limits = limits; }
+
+std::string FileUrl(const std::string& path) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    const std::string text = (error ? fs::path(path) : absolute).lexically_normal().string();
+    std::string url = "file://";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url += c;
+        } else {
+            url += '%';
+            url += HEX[byte >> 4];
+            url += HEX[byte & 0x0F];
+        }
+    }
+    return url;
+}
 
 void HttpClient::Abort(HttpRequest& request) {
     if (std::shared_ptr<HttpRequest> finished = m_impl->Finish(&request, std::nullopt)) {

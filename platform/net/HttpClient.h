@@ -12,14 +12,19 @@
 namespace fc {
 
 /// Non-blocking HTTP(S) and file:// client: one transfer multiplexer driven by Poll() once a
-/// frame. Everything (Get, Post, Poll, Abort, Shutdown, the trace hook) runs on the thread that
-/// made the client; it starts no thread of its own that calls back.
+/// frame. Everything (Get, Post, Poll, Abort, Shutdown, the trace hook, the setters) runs on the
+/// thread that made the client; it starts no thread of its own that calls back.
 ///
 /// Rules for every transfer: protocols http, https and file; redirects followed (at most
-/// MAX_REDIRECTS) only to http and https; TLS peers and host names verified against the system
-/// store; bodies over MAX_BODY_BYTES fail; a connection attempt gives up after
-/// CONNECT_TIMEOUT_SECONDS. There is no overall time limit: a server that accepts and never
-/// answers leaves the request running until the caller gives up or aborts it.
+/// MAX_REDIRECTS) only to http and https, and never from https down to http; TLS peers and host
+/// names verified against the system store (or SetCaFile's); bodies over MAX_BODY_BYTES fail; a
+/// connection attempt gives up after CONNECT_TIMEOUT_SECONDS, a whole transfer after
+/// TOTAL_TIMEOUT_SECONDS, and one that moves less than LOW_SPEED_BYTES_PER_SECOND for
+/// LOW_SPEED_SECONDS fails as too slow.
+///
+/// file:// addresses are read only inside the folders given to SetFileRoots; by default none
+/// is, so every file:// address fails. The game sets the content server's file:// base folder
+/// and the image cache folders at start-up: HttpClient::Shared().SetFileRoots({...}).
 class HttpClient final {
 public:
     using FormFields = std::vector<std::pair<std::string, std::string>>;
@@ -30,6 +35,16 @@ public:
     static constexpr std::size_t MAX_BODY_BYTES = 16u * 1024u * 1024u;
     static constexpr int MAX_REDIRECTS = 5;
     static constexpr long CONNECT_TIMEOUT_SECONDS = 10;
+    static constexpr long TOTAL_TIMEOUT_SECONDS = 30;
+    static constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
+    static constexpr long LOW_SPEED_SECONDS = 10;
+
+    /// The time limits of a transfer (see above); tests shorten them.
+    struct TransferLimits {
+        long totalMilliseconds = TOTAL_TIMEOUT_SECONDS * 1000;
+        long lowSpeedBytesPerSecond = LOW_SPEED_BYTES_PER_SECOND;
+        long lowSpeedSeconds = LOW_SPEED_SECONDS;
+    };
 
     HttpClient();
     /// Shutdown(): requests still held elsewhere stay valid, done with the error "aborted".
@@ -67,6 +82,22 @@ public:
     /// Replaces the trace hook; an empty function turns tracing off.
     void SetTraceHook(TraceHook hook);
 
+    /// The folders (paths, not addresses) whose files later requests may read through file://
+    /// addresses, subfolders included; replaces the previous set. Before a file:// request
+    /// starts, its path is percent-decoded, rid of "." and ".." segments and of symbolic links;
+    /// unless it then lies inside one of these folders the request is done at once with an
+    /// error beginning "file address refused", and nothing is read. An empty set (the default)
+    /// refuses every file:// address.
+    void SetFileRoots(std::vector<std::string> folders);
+
+    /// Trusts only the certificate authorities in this PEM file for later HTTPS requests, in
+    /// place of the system store; "" returns to the system store. For tests with a server of
+    /// their own.
+    void SetCaFile(const std::string& path);
+
+    /// Limits for later requests; the defaults are the constants above.
+    void SetTransferLimits(const TransferLimits& limits);
+
 private:
     friend class HttpRequest;
     struct Impl;
@@ -77,5 +108,10 @@ private:
 
     std::unique_ptr<Impl> m_impl;
 };
+
+/// The file:// address of a local path (made absolute against the working folder), with every
+/// byte but letters, digits, "-._~" and "/" percent-encoded, so that folders holding "#", "?",
+/// "%" or spaces load as themselves.
+std::string FileUrl(const std::string& path);
 
 }  // namespace fc

@@ -32,8 +32,10 @@ public:
 
     /// Absent while running and after a success. Otherwise a readable text: "HTTP <status>" for
     /// an answer with status 400 or more, "aborted" for Abort() or a client shutdown, the
-    /// transfer library's text for a failed connection, a refused protocol, a missing file, and
-    /// a text naming the limit for a body over HttpClient::MAX_BODY_BYTES.
+    /// transfer library's text for a failed connection, a refused protocol, a missing file or a
+    /// time limit ("... timed out ...", "... too slow ..."), a text naming the limit for a body
+    /// over HttpClient::MAX_BODY_BYTES, "redirect from https to http refused", and a text
+    /// beginning "file address refused" for a file:// address outside the allowed folders.
     const std::optional<std::string>& Error() const { return m_error; }
 
     /// The HTTP status of the last answer (after redirects); 0 when there was none, and for

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace fc {
 
@@ -68,6 +69,13 @@ std::size_t WriterWrite(SDL_RWops* rw, const void* in, std::size_t size, std::si
 
 int WriterClose(SDL_RWops* rw) { return 0; }
 
+// The loaders set their "initialised" flags on first use; doing it once up front keeps
+// decodes on several threads from racing on them.
+void InitImageLibrary() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
 }  // namespace
 
 std::optional<std::pair<std::int64_t, std::int64_t>> Picture::PngHeaderSize(const std::string& bytes) {
@@ -83,19 +91,65 @@ std::optional<std::pair<std::int64_t, std::int64_t>> Picture::PngHeaderSize(cons
     return std::pair{word(16), word(20)};
 }
 
+std::optional<std::pair<std::int64_t, std::int64_t>> Picture::JpegHeaderSize(const std::string& bytes) {
+    auto byte = [&bytes](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+    std::size_t at = 2;
+    while (at < bytes.size()) {
+        if (byte(at) != 0xFF) return std::nullopt;
+        // Any number of 0xFF may pad before the marker code.
+        while (at < bytes.size() && byte(at) == 0xFF) ++at;
+        if (at >= bytes.size()) return std::nullopt;
+        const std::uint8_t marker = byte(at++);
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        // Image data or the end before any frame header: nothing to size.
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || marker == 0x00) return std::nullopt;
+        if (at + 2 > bytes.size()) return std::nullopt;
+        const std::size_t length = (std::size_t{byte(at)} << 8) | byte(at + 1);
+        if (length < 2) return std::nullopt;
+        // SOF0..SOF15, except DHT (C4), JPG (C8) and DAC (CC), which share the range.
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        if (frame) {
+            // Length, precision, then height and width as big-endian 16-bit numbers.
+            if (length < 7 || at + 7 > bytes.size()) return std::nullopt;
+            const std::int64_t height = (std::int64_t{byte(at + 3)} << 8) | byte(at + 4);
+            const std::int64_t width = (std::int64_t{byte(at + 5)} << 8) | byte(at + 6);
+            return std::pair{width, height};
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+bool Picture::IsAcceptableSize(std::int64_t width, std::int64_t height) {
+    // Divided, not multiplied: two 32-bit sides overflow a signed 64-bit product.
+    return width > 0 && height > 0 && width <= MAX_PIXELS && height <= MAX_PIXELS / width;
+}
+
 std::optional<Picture> Picture::Decode(const std::string& bytes) {
     // SDL refuses an empty buffer and measures streams in int.
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::nullopt;
     }
-    if (auto size = PngHeaderSize(bytes); size && size->first * size->second > MAX_PIXELS) {
+    // Only the two formats the content server sends; every other loader is attack surface.
+    const char* type = nullptr;
+    std::optional<std::pair<std::int64_t, std::int64_t>> size;
+    if ((size = PngHeaderSize(bytes))) {
+        type = "PNG";
+    } else if ((size = JpegHeaderSize(bytes))) {
+        type = "JPG";
+    }
+    if (type == nullptr || !IsAcceptableSize(size->first, size->second)) {
         return std::nullopt;
     }
+    InitImageLibrary();
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) {
         return std::nullopt;
     }
-    SDL_Surface* decoded = IMG_Load_RW(source, 1);
+    // Typed: the signature was checked above, so no other loader gets to guess at the bytes.
+    SDL_Surface* decoded = IMG_LoadTyped_RW(source, 1, type);
     if (decoded == nullptr) {
         return std::nullopt;
     }
@@ -107,8 +161,7 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     }
 
     std::optional<Picture> result;
-    const bool fits = static_cast<std::int64_t>(converted->w) * converted->h <= MAX_PIXELS;
-    if (fits && converted->w > 0 && converted->h > 0 && SDL_LockSurface(converted) == 0) {
+    if (IsAcceptableSize(converted->w, converted->h) && SDL_LockSurface(converted) == 0) {
         Picture picture;
         picture.width = converted->w;
         picture.height = converted->h;

@@ -16,15 +16,20 @@ struct Picture final {
     int height = 0;
     std::vector<std::uint8_t> rgba;
 
-    /// Decodes PNG, JPEG (and the other formats the image library recognises by their
-    /// signature) from the raw bytes of a file or a download. Anything that is not a picture
-    /// (empty, truncated, text, an unknown format) gives nullopt; it never crashes.
-    /// Pictures larger than this many pixels are refused (64 MiB of RGBA): a small download
-    /// could otherwise claim a huge size and exhaust memory while decoding.
+    /// Decodes a PNG or a JPEG (told apart by their signatures) from the raw bytes of a file or
+    /// a download. Every other format (GIF, BMP, XCF, ...) and anything that is not a picture
+    /// (empty, truncated, text) gives nullopt; it never crashes. The size in the header is read
+    /// first: a picture with a side of 0 or more than MAX_PIXELS pixels in all is refused before
+    /// any decoding, since a few bytes from a server may otherwise claim gigabytes.
     static constexpr std::int64_t MAX_PIXELS = 4096LL * 4096LL;
     static std::optional<Picture> Decode(const std::string& bytes);
     /// The width and height a PNG's header claims, or nullopt when `bytes` is not a PNG.
     static std::optional<std::pair<std::int64_t, std::int64_t>> PngHeaderSize(const std::string& bytes);
+    /// The width and height in a JPEG's frame header (the first SOFn marker), or nullopt when
+    /// `bytes` is not a JPEG or ends before its frame header.
+    static std::optional<std::pair<std::int64_t, std::int64_t>> JpegHeaderSize(const std::string& bytes);
+    /// True when both sides are above 0 and together hold at most MAX_PIXELS pixels.
+    static bool IsAcceptableSize(std::int64_t width, std::int64_t height);
 
     /// True when the size fields and the pixel buffer agree (see above).
     bool IsValid() const;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/net/HttpClient.h"
 #include "platform/render/Picture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace fc {
@@ -249,6 +252,8 @@ TEST_F(HttpClientTest, BodiesOverTheLimitFail) {
         {"at the limit, no length", HttpClient::MAX_BODY_BYTES, false, true},
         {"one over, no length", HttpClient::MAX_BODY_BYTES + 1, false, false},
         {"one over, declared", HttpClient::MAX_BODY_BYTES + 1, true, false},
+        {"20 MiB, no length", 20u * 1024u * 1024u, false, false},
+        {"20 MiB, declared", 20u * 1024u * 1024u, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,6 +284,7 @@ TEST_F(HttpClientTest, LocalPictureFileLoadsAndDecodes) {
     const std::string path = (folder / "icon.png").string();
     ASSERT_TRUE(picture.SavePng(path));
 
+    m_client.SetFileRoots({folder.string()});
     auto request = m_client.Get("file://" + path);
     ASSERT_TRUE(PollUntilDone(m_client, request));
     EXPECT_FALSE(request->Error().has_value()) << *request->Error();
@@ -338,6 +344,204 @@ TEST_F(HttpClientTest, TraceHookSeesEveryFinish) {
     EXPECT_EQ(seen[0], std::make_tuple("GET", m_server.Url("/ok"), "ok"));
     EXPECT_EQ(seen[1], std::make_tuple("POST", m_server.Url("/missing"), "HTTP 404"));
     EXPECT_EQ(seen[2], std::make_tuple("GET", m_server.Url("/silent"), "aborted"));
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(HttpClientTest, FileAddressesReadOnlyInsideTheirRoots) {
+    test::TempDir temp("roots");
+    const std::string cache = temp.File("data #1/ourgames");
+    const std::string content = temp.File("server");
+    std::filesystem::create_directories(cache + "/sub");
+    std::filesystem::create_directories(content);
+    std::filesystem::create_directories(temp.File("data #1/ourgames-other"));
+    WriteText(cache + "/icon 1.png", "cached icon");
+    WriteText(content + "/ourgames.json", "[]");
+    WriteText(temp.File("secret.txt"), "local secret");
+    WriteText(temp.File("data #1/ourgames-other/x"), "local secret");
+    std::filesystem::create_symlink(temp.File("secret.txt"), cache + "/link");
+    const std::string base = FileUrl(cache);  // "file:///tmp/.../data%20%231/ourgames"
+
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string body;  // "" when refused
+    };
+    const std::vector<Case> cases = {
+        {"cache file, encoded", FileUrl(cache + "/icon 1.png"), "cached icon"},
+        {"content root", FileUrl(content + "/ourgames.json"), "[]"},
+        {"root with a trailing slash", base + "/sub/../icon%201.png", "cached icon"},
+        {"localhost", "file://localhost" + base.substr(7) + "/icon%201.png", "cached icon"},
+        {"upper-case scheme", "FILE://" + base.substr(7) + "/icon%201.png", "cached icon"},
+        {"system file", "file:///proc/self/environ", ""},
+        {"dot segments", base + "/../../secret.txt", ""},
+        {"encoded dot segments", base + "/%2e%2e/%2E%2E/secret.txt", ""},
+        {"encoded slash and dots", base + "/sub%2F..%2F..%2F..%2Fsecret.txt", ""},
+        {"sibling sharing the prefix", base + "-other/x", ""},
+        {"link out of the root", base + "/link", ""},
+        {"other host", "file://frostclimb.example" + base.substr(7) + "/icon%201.png", ""},
+        {"nul byte", base + "/icon%201.png%00.txt", ""},
+        {"root's parent itself", FileUrl(temp.Path()) + "/secret.txt", ""},
+    };
+    m_client.SetFileRoots({cache + "/", content});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.url);
+        auto request = m_client.Get(c.url);
+        ASSERT_TRUE(PollUntilDone(m_client, request));
+        if (!c.body.empty()) {
+            EXPECT_FALSE(request->Error().has_value()) << *request->Error();
+            EXPECT_EQ(request->Text(), c.body);
+        } else {
+            ASSERT_TRUE(request->Error().has_value());
+            EXPECT_EQ(request->Error()->rfind("file address refused", 0), 0u) << *request->Error();
+            EXPECT_TRUE(request->Text().empty());
+        }
+    }
+
+    // Without roots nothing is readable, not even what was allowed a moment ago.
+    for (const std::vector<std::string>& roots : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+        m_client.SetFileRoots(roots);
+        auto request = m_client.Get(FileUrl(cache + "/icon 1.png"));
+        ASSERT_TRUE(request->IsDone());  // refused before any transfer starts
+        EXPECT_EQ(request->Error(), "file address refused: no folder is open to file addresses");
+    }
+    EXPECT_EQ(HttpClient().Get(FileUrl(cache + "/icon 1.png"))->Error().value_or("ok").rfind("file address refused", 0), 0u);
+}
+
+TEST(FileUrl, EncodesEverythingButPlainPathCharacters) {
+    struct Case {
+        std::string path;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"/tmp/plain-name_1.~png", "file:///tmp/plain-name_1.~png"},
+        {"/data #1/our games/x?y%z", "file:///data%20%231/our%20games/x%3Fy%25z"},
+        {"/t\xC3\xA9l\xC3\xA9/a+b", "file:///t%C3%A9l%C3%A9/a%2Bb"},
+        {"/a/./b/../c", "file:///a/c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileUrl(c.path), c.url);
+    }
+    EXPECT_EQ(FileUrl("relative/x"), FileUrl((std::filesystem::current_path() / "relative/x").string()));
+}
+
+TEST_F(HttpClientTest, SlowOrEndlessTransfersEndAtTheirLimits) {
+    TestHttpServer::Response trickle;
+    trickle.body.assign(400, 't');
+    trickle.pieceBytes = 1;
+    trickle.pieceMilliseconds = 25;  // 10 s in all, fast enough for the speed limit
+    m_server.SetRoute("/trickle", trickle);
+    TestHttpServer::Response stall;
+    stall.body.assign(1000, 's');
+    stall.stallAfter = 10;
+    m_server.SetRoute("/stall", stall);
+    m_server.SetNoAnswer("/silent");
+
+    struct Case {
+        const char* path;
+        HttpClient::TransferLimits limits;
+        const char* error;  // part of curl's text
+    };
+    const std::vector<Case> cases = {
+        {"/trickle", {300, 1, 10}, "timed out"},
+        {"/stall", {30000, 1000, 1}, "too slow"},
+        {"/silent", {30000, 1, 1}, "too slow"},
+    };
+    // Each request keeps the limits it started with, so all run at once.
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases) {
+        m_client.SetTransferLimits(c.limits);
+        requests.push_back(m_client.Get(m_server.Url(c.path)));
+    }
+    ASSERT_TRUE(PollUntilDone(m_client, requests, 5000));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        ASSERT_TRUE(requests[i]->Error().has_value());
+        EXPECT_NE(requests[i]->Error()->find(cases[i].error), std::string::npos) << *requests[i]->Error();
+        EXPECT_LT(requests[i]->Text().size(), 400u);
+    }
+}
+
+// An HTTPS server with a certificate authority made for this test alone, beside a plain one.
+class HttpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::optional<test::TestCertificates> made = test::MakeTestCertificates(m_folder.Path());
+        ASSERT_TRUE(made);
+        m_certificates = *made;
+        ASSERT_TRUE(m_tls.StartTls(m_certificates.certificateFile, m_certificates.keyFile));
+        ASSERT_TRUE(m_plain.Start());
+    }
+
+    test::TempDir m_folder{"tls"};
+    test::TestCertificates m_certificates;
+    TestHttpServer m_tls;
+    TestHttpServer m_plain;
+    HttpClient m_client;
+};
+
+TEST_F(HttpsTest, OnlyTheTrustedAuthorityIsAccepted) {
+    m_tls.SetRoute("/doc", 200, "secure");
+    struct Case {
+        const char* name;
+        std::string caFile;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"system store", "", false},
+        {"test authority", m_certificates.caFile, true},
+        {"back to the system store", "", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string host : {"127.0.0.1", "localhost"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + host);
+            m_client.SetCaFile(c.caFile);
+            auto request = m_client.Get(m_tls.Url("/doc", host));
+            ASSERT_TRUE(PollUntilDone(m_client, request));
+            EXPECT_EQ(!request->Error().has_value(), c.ok) << request->Error().value_or("");
+            EXPECT_EQ(request->Text(), c.ok ? "secure" : "");
+        }
+    }
+    // Refused handshakes never got as far as a request.
+    EXPECT_EQ(m_tls.Requests().size(), 2u);
+}
+
+TEST_F(HttpsTest, RedirectsNeverLeaveHttpsForHttp) {
+    m_client.SetCaFile(m_certificates.caFile);
+    m_plain.SetRoute("/target", 200, "plain");
+    m_tls.SetRoute("/target", 200, "secure");
+    m_tls.SetRoute("/down", 302, "", {{"Location", m_plain.Url("/target")}});
+    m_tls.SetRoute("/stay", 302, "", {{"Location", "/target"}});
+    m_plain.SetRoute("/up", 302, "", {{"Location", m_tls.Url("/target")}});
+    m_plain.SetRoute("/up-down", 302, "", {{"Location", m_tls.Url("/down")}});
+
+    struct Case {
+        std::string url;
+        std::string body;  // "" when refused
+    };
+    const std::vector<Case> cases = {
+        {m_tls.Url("/down"), ""},
+        {m_plain.Url("/up-down"), ""},
+        {m_tls.Url("/stay"), "secure"},
+        {m_plain.Url("/up"), "secure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto request = m_client.Get(c.url);
+        ASSERT_TRUE(PollUntilDone(m_client, request));
+        if (c.body.empty()) {
+            EXPECT_EQ(request->Error(), "redirect from https to http refused");
+            EXPECT_TRUE(request->Text().empty());
+        } else {
+            EXPECT_FALSE(request->Error().has_value()) << *request->Error();
+            EXPECT_EQ(request->Text(), c.body);
+        }
+    }
+    for (const auto& received : m_plain.Requests()) {
+        EXPECT_NE(received.path, "/target");  // the downgraded hop was never sent
+    }
 }
 
 }  // namespace

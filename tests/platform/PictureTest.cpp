@@ -158,3 +158,152 @@ TEST(Picture, HugeClaimedSizesAreRefusedBeforeDecoding) {
 
 }  // namespace
 }  // namespace fc
+
+namespace fc {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+std::string Be16(std::uint32_t v) { return Bytes({int(v >> 8 & 0xFF), int(v & 0xFF)}); }
+std::string Le16(std::uint32_t v) { return Bytes({int(v & 0xFF), int(v >> 8 & 0xFF)}); }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Be32(std::uint32_t v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
+
+// A JPEG small enough to mail, complete up to its scan, whose frame header claims
+// `width` x `height`. `sof` picks baseline (0xC0) or progressive (0xC2).
+std::string TinyJpeg(std::uint32_t width, std::uint32_t height, int sof = 0xC0) {
+    std::string jpeg = Bytes({0xFF, 0xD8});
+    jpeg += Bytes({0xFF, 0xE0}) + Be16(16) + std::string("JFIF\0", 5) +
+            Bytes({1, 1, 0, 0, 1, 0, 1, 0, 0});
+    jpeg += Bytes({0xFF, 0xDB}) + Be16(67) + Bytes({0}) + std::string(64, '\x01');
+    jpeg += Bytes({0xFF, sof}) + Be16(11) + Bytes({8}) + Be16(height) + Be16(width) +
+            Bytes({1, 1, 0x11, 0});
+    // One-code Huffman tables for DC and AC: every block is flat grey.
+    jpeg += Bytes({0xFF, 0xC4}) + Be16(20) + Bytes({0x00, 1}) + std::string(15, '\0') + Bytes({0});
+    jpeg += Bytes({0xFF, 0xC4}) + Be16(20) + Bytes({0x10, 1}) + std::string(15, '\0') + Bytes({0});
+    jpeg += Bytes({0xFF, 0xDA}) + Be16(8) + Bytes({1, 1, 0x00, 0, 63, 0});
+    jpeg += Bytes({0x00, 0x00, 0xFF, 0xD9});
+    return jpeg;
+}
+
+std::string SurfaceBytes(bool jpeg, int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (surface == nullptr) return {};
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 30, 160, 90));
+    test::TempDir folder("picture");
+    const std::string path = folder.File("out");
+    const int status = jpeg ? IMG_SaveJPG(surface, path.c_str(), 90) : SDL_SaveBMP(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    return status == 0 ? ReadFile(path) : std::string();
+}
+
+// Overwrites the size in the first frame header of a real JPEG.
+std::string WithJpegSize(std::string jpeg, std::uint32_t width, std::uint32_t height) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (static_cast<std::uint8_t>(jpeg[i]) == 0xFF && static_cast<std::uint8_t>(jpeg[i + 1]) == 0xC0) {
+            jpeg.replace(i + 5, 2, Be16(height));
+            jpeg.replace(i + 7, 2, Be16(width));
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TEST(Picture, RealJpegAndPngDecodeAtTheirHeaderSize) {
+    const std::string jpeg = SurfaceBytes(true, 24, 10);
+    ASSERT_FALSE(jpeg.empty()) << IMG_GetError();
+    // The encoder writes APP0, DQT and friends before the frame header: the walk skips them.
+    EXPECT_EQ(Picture::JpegHeaderSize(jpeg), (std::pair<std::int64_t, std::int64_t>{24, 10}));
+    const std::optional<Picture> fromJpeg = Picture::Decode(jpeg);
+    ASSERT_TRUE(fromJpeg);
+    EXPECT_EQ(fromJpeg->width, 24);
+    EXPECT_EQ(fromJpeg->height, 10);
+
+    const std::string png = *Gradient(7, 5).EncodePng();
+    EXPECT_FALSE(Picture::JpegHeaderSize(png));
+    EXPECT_FALSE(Picture::PngHeaderSize(jpeg));
+    EXPECT_EQ(Picture::Decode(png), Gradient(7, 5));
+}
+
+TEST(Picture, HostileAndForeignFilesAreRefusedBeforeDecoding) {
+    const std::string png = *Gradient(4, 3).EncodePng();
+    const std::string jpeg = SurfaceBytes(true, 16, 8);
+    const std::string bmp = SurfaceBytes(false, 4, 4);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(bmp.empty());
+    // The classic 1x1 GIF: a real picture, but not a format the game takes.
+    const std::string smallGif = std::string("GIF89a") + Le16(1) + Le16(1) + Bytes({0x80, 0, 0}) +
+                                 Bytes({0, 0, 0, 255, 255, 255}) + Bytes({0x2C}) + Le32(0) +
+                                 Le16(1) + Le16(1) + Bytes({0, 2, 2, 0x44, 0x01, 0, 0x3B});
+    // 35 bytes whose screen and image claim 65535 x 65535.
+    const std::string hugeGif = std::string("GIF89a") + Le16(0xFFFF) + Le16(0xFFFF) +
+                                Bytes({0, 0, 0, 0x2C}) + Le32(0) + Le16(0xFFFF) + Le16(0xFFFF) +
+                                Bytes({0, 2, 2, 0x44, 0x01, 0, 0x3B}) + std::string(4, '\0');
+    const std::string hugeBmp = std::string("BM") + Le32(70) + Le32(0) + Le32(54) + Le32(40) +
+                                Le32(40000) + Le32(40000) + Le16(1) + Le16(24) + Le32(0) +
+                                Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + std::string(16, '\0');
+    const std::string hugeXcf = std::string("gimp xcf file\0", 14) + Be32(0x7FFFFFFF) +
+                                Be32(0x7FFFFFFF) + Be32(0);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"tiny JPEG claiming 16448 x 46656", TinyJpeg(16448, 46656)},
+        {"tiny progressive JPEG claiming 65535 x 65535", TinyJpeg(65535, 65535, 0xC2)},
+        {"tiny JPEG one pixel over the cap", TinyJpeg(4097, 4096)},
+        {"JPEG whose height comes later (DNL)", TinyJpeg(64, 0)},
+        {"JPEG of zero width", TinyJpeg(0, 64)},
+        {"real JPEG patched to 20000 x 20000", WithJpegSize(jpeg, 20000, 20000)},
+        {"JPEG ending inside its frame header", TinyJpeg(16, 16).substr(0, 110)},
+        {"JPEG with a scan before any frame header",
+         Bytes({0xFF, 0xD8, 0xFF, 0xDA}) + Be16(8) + Bytes({1, 1, 0, 0, 63, 0, 0xFF, 0xD9})},
+        {"PNG claiming 4294967295 x 4294967295 (a 64-bit product overflows)",
+         WithClaimedSize(png, 0xFFFFFFFFu, 0xFFFFFFFFu)},
+        {"PNG claiming 2147483647 x 2147483647", WithClaimedSize(png, 0x7FFFFFFFu, 0x7FFFFFFFu)},
+        {"PNG one pixel over the cap", WithClaimedSize(png, 4097, 4096)},
+        {"PNG of zero width", WithClaimedSize(png, 0, 3)},
+        {"small GIF", smallGif},
+        {"GIF claiming 65535 x 65535", hugeGif},
+        {"real BMP", bmp},
+        {"BMP claiming 40000 x 40000", hugeBmp},
+        {"XCF claiming 2147483647 x 2147483647", hugeXcf},
+        {"text", "GIF or PNG? neither: just words"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Picture::Decode(c.bytes));
+    }
+    // The same small files at an honest size still load, so the refusals above are the size's.
+    EXPECT_TRUE(Picture::Decode(WithJpegSize(jpeg, 16, 8)));
+    EXPECT_TRUE(Picture::Decode(TinyJpeg(16, 16)));
+    EXPECT_TRUE(Picture::Decode(WithClaimedSize(png, 4, 3)));
+    EXPECT_EQ(Picture::JpegHeaderSize(TinyJpeg(16448, 46656)),
+              (std::pair<std::int64_t, std::int64_t>{16448, 46656}));
+}
+
+TEST(Picture, SizeCapHoldsAtItsEdges) {
+    struct Case {
+        std::int64_t width;
+        std::int64_t height;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {4096, 4096, true},      {4097, 4096, false},     {1, 4096 * 4096, true},
+        {1, 4096 * 4096 + 1, false}, {0, 10, false},      {10, 0, false},
+        {-4, -4, false},         {0xFFFFFFFFLL, 0xFFFFFFFFLL, false},
+        {INT64_MAX, 2, false},   {2, INT64_MAX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(Picture::IsAcceptableSize(c.width, c.height), c.ok);
+    }
+}
+
+}  // namespace
+}  // namespace fc

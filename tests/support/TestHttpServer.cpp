@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace fc::test {
 
@@ -68,6 +71,89 @@ bool HasHeader(const TestHttpServer::Headers& headers, const std::string& name) 
                        [&](const auto& header) { return Lower(header.first) == Lower(name); });
 }
 
+// One accepted connection, plain or TLS. Reads and writes wait through the server's WaitFor, so
+// Stop() releases them either way; they return 0 or less once the peer or the server is gone.
+class Connection final {
+public:
+    using Waiter = std::function<bool(short)>;
+    Connection(int fd, SSL_CTX* tls, Waiter wait) : m_fd(fd), m_wait(std::move(wait)) {
+        if (tls != nullptr) {
+            m_ssl = SSL_new(tls);
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            SSL_set_fd(m_ssl, fd);
+            SSL_set_mode(m_ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        }
+    }
+    ~Connection() {
+        if (m_ssl != nullptr) {
+            SSL_shutdown(m_ssl);
+            SSL_free(m_ssl);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// The handshake; true at once for a plain connection. A client that refuses the
+    /// certificate ends it here.
+    bool Open() {
+        if (m_ssl == nullptr) {
+            return true;
+        }
+        return Retry([this] { return SSL_accept(m_ssl); }) > 0;
+    }
+    long Recv(char* buffer, std::size_t size) {
+        if (m_ssl == nullptr) {
+            return m_wait(POLLIN) ? recv(m_fd, buffer, size, 0) : -1;
+        }
+        return Retry([&] { return SSL_read(m_ssl, buffer, static_cast<int>(size)); });
+    }
+    long Send(const char* data, std::size_t size) {
+        if (m_ssl == nullptr) {
+            while (true) {
+                if (!m_wait(POLLOUT)) {
+                    return -1;
+                }
+                const ssize_t count = send(m_fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    continue;
+                }
+                return count;
+            }
+        }
+        return Retry([&] { return SSL_write(m_ssl, data, static_cast<int>(size)); });
+    }
+    void EndWrites() {
+        if (m_ssl != nullptr) {
+            SSL_shutdown(m_ssl);
+        }
+        shutdown(m_fd, SHUT_WR);
+    }
+
+private:
+    template <typename Call>
+    long Retry(Call call) {
+        while (true) {
+            ERR_clear_error();
+            const int result = call();
+            if (result > 0) {
+                return result;
+            }
+            const int error = SSL_get_error(m_ssl, result);
+            if (error == SSL_ERROR_WANT_READ) {
+                if (!m_wait(POLLIN)) return -1;
+            } else if (error == SSL_ERROR_WANT_WRITE) {
+                if (!m_wait(POLLOUT)) return -1;
+            } else {
+                return -1;
+            }
+        }
+    }
+
+    int m_fd;
+    SSL* m_ssl = nullptr;
+    Waiter m_wait;
+};
+
 }  // namespace
 
 std::string TestHttpServer::Request::Header(const std::string& name) const {
@@ -79,7 +165,23 @@ std::string TestHttpServer::Request::Header(const std::string& name) const {
     return {};
 }
 
-TestHttpServer::~TestHttpServer() { Stop(); }
+TestHttpServer::~TestHttpServer() {
+    Stop();
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
+}
+
+bool TestHttpServer::StartTls(const std::string& certificateFile, const std::string& keyFile) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr) {
+        return false;
+    }
+    m_tls = context;
+    if (SSL_CTX_use_certificate_chain_file(context, certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        return false;
+    }
+    return Start();
+}
 
 bool TestHttpServer::Start() {
     int wake[2];
@@ -138,8 +240,9 @@ void TestHttpServer::Stop() {
     }
 }
 
-std::string TestHttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+std::string TestHttpServer::Url(const std::string& path, const std::string& host) const {
+    return std::string(m_tls != nullptr ? "https://" : "http://") + host + ":" +
+           std::to_string(m_port) + path;
 }
 
 void TestHttpServer::SetRoute(const std::string& path, int status, std::string body,
@@ -167,10 +270,13 @@ std::vector<TestHttpServer::Request> TestHttpServer::Requests() const {
     return m_requests;
 }
 
-bool TestHttpServer::WaitFor(int fd, short events) const {
+bool TestHttpServer::WaitFor(int fd, short events, int milliseconds) const {
     pollfd fds[2] = {{fd, events, 0}, {m_wakeRead, POLLIN, 0}};
     while (!m_stopping) {
-        const int ready = poll(fds, 2, -1);
+        const int ready = poll(fds, 2, milliseconds);
+        if (ready == 0) {
+            return true;  // only a timed wait ends this way
+        }
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -201,16 +307,21 @@ void TestHttpServer::AcceptLoop() {
     }
 }
 
-void TestHttpServer::Serve(int connection) {
+void TestHttpServer::Serve(int fd) {
+    Connection connection(fd, static_cast<SSL_CTX*>(m_tls),
+                          [this, fd](short events) { return WaitFor(fd, events); });
+    if (!connection.Open()) {
+        return;
+    }
     // Read the head, then as much body as Content-Length announces.
     std::string received;
     char buffer[16 * 1024];
     std::size_t headEnd = std::string::npos;
     while (headEnd == std::string::npos) {
-        if (received.size() > MAX_HEADER_BYTES || !WaitFor(connection, POLLIN)) {
+        if (received.size() > MAX_HEADER_BYTES) {
             return;
         }
-        const ssize_t count = recv(connection, buffer, sizeof(buffer), 0);
+        const long count = connection.Recv(buffer, sizeof(buffer));
         if (count <= 0) {
             return;
         }
@@ -243,10 +354,7 @@ void TestHttpServer::Serve(int connection) {
     const std::size_t bodyLength =
         std::strtoull(request.Header("Content-Length").c_str(), nullptr, 10);
     while (request.body.size() < bodyLength) {
-        if (!WaitFor(connection, POLLIN)) {
-            return;
-        }
-        const ssize_t count = recv(connection, buffer, sizeof(buffer), 0);
+        const long count = connection.Recv(buffer, sizeof(buffer));
         if (count <= 0) {
             return;
         }
@@ -266,39 +374,57 @@ void TestHttpServer::Serve(int connection) {
 
     if (!response.answer) {
         // Hold on until the client hangs up or the server stops.
-        WaitFor(connection, POLLIN | POLLRDHUP);
+        WaitFor(fd, POLLIN | POLLRDHUP);
         return;
     }
 
-    std::string out =
+    std::string reply =
         "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) {
-        out += name + ": " + value + "\r\n";
+        reply += name + ": " + value + "\r\n";
     }
     if (response.withLength && !HasHeader(response.headers, "Content-Length")) {
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     }
-    out += "Connection: close\r\n\r\n";
-    if (request.method != "HEAD") {
-        out += response.body;
+    reply += "Connection: close\r\n\r\n";
+    std::string body = request.method == "HEAD" ? std::string() : response.body;
+    const bool stalls = response.stallAfter < body.size();
+    if (stalls) {
+        body.resize(response.stallAfter);
     }
 
-    std::size_t sent = 0;
-    while (sent < out.size()) {
-        if (!WaitFor(connection, POLLOUT)) {
+    auto sendAll = [&](const std::string& out) {
+        std::size_t sent = 0;
+        while (sent < out.size()) {
+            const long count = connection.Send(out.data() + sent, out.size() - sent);
+            if (count <= 0) {
+                return false;  // the client hung up, e.g. after refusing an oversized body
+            }
+            sent += static_cast<std::size_t>(count);
+        }
+        return true;
+    };
+    if (response.pieceBytes == 0) {
+        if (!sendAll(reply + body)) {
             return;
         }
-        const ssize_t count =
-            send(connection, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
-            continue;
+    } else {
+        if (!sendAll(reply)) {
+            return;
         }
-        if (count <= 0) {
-            return;  // the client hung up, e.g. after refusing an oversized body
+        for (std::size_t at = 0; at < body.size(); at += response.pieceBytes) {
+            // A timed wait on the wake pipe alone: false once the server stops.
+            if (!WaitFor(m_wakeRead, 0, response.pieceMilliseconds) ||
+                !sendAll(body.substr(at, response.pieceBytes))) {
+                return;
+            }
         }
-        sent += static_cast<std::size_t>(count);
     }
-    shutdown(connection, SHUT_WR);
+    if (stalls) {
+        WaitFor(fd, POLLIN | POLLRDHUP);
+        return;
+    }
+    connection.EndWrites();
 }
 
 }  // namespace fc::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,8 +11,8 @@
 
 namespace fc::test {
 
-/// A small scripted HTTP/1.1 server on 127.0.0.1 for tests: one thread accepts, one thread per
-/// connection answers, every answer closes its connection. Routes match the path without the
+/// A small scripted HTTP/1.1 (or, started with StartTls, HTTPS) server on 127.0.0.1 for tests:
+/// one thread accepts, one thread per connection answers, every answer closes its connection. Routes match the path without the
 /// query; an unknown path gets 404. Routes may be changed while it runs; every method is
 /// thread-safe. Stop() (or the destructor) closes everything, also connections left unanswered.
 class TestHttpServer final {
@@ -26,6 +27,11 @@ public:
         bool withLength = true;
         /// False reads the request and then holds the connection open without a word.
         bool answer = true;
+        /// Sends only this many bytes of the body, then holds the connection open.
+        std::size_t stallAfter = static_cast<std::size_t>(-1);
+        /// When above 0, the body goes out in pieces of this many bytes, pieceMilliseconds apart.
+        std::size_t pieceBytes = 0;
+        int pieceMilliseconds = 0;
     };
 
     struct Request {
@@ -45,13 +51,16 @@ public:
 
     /// Listens on a free port of 127.0.0.1. False when no socket could be opened. Call once.
     bool Start();
+    /// As Start, but speaks TLS with the certificate chain and key in these PEM files.
+    bool StartTls(const std::string& certificateFile, const std::string& keyFile);
     /// Closes the listening socket and every connection and waits for the threads. Afterwards
     /// connections to Port() are refused (unless another program takes the port).
     void Stop();
 
     int Port() const { return m_port; }
-    /// "http://127.0.0.1:<port>" followed by `path` (which should begin with "/").
-    std::string Url(const std::string& path) const;
+    /// "http://127.0.0.1:<port>" (https for a TLS server) followed by `path` (which should
+    /// begin with "/"); `host` may name the server otherwise, e.g. "localhost".
+    std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const;
 
     void SetRoute(const std::string& path, int status, std::string body, Headers headers = {});
     void SetRoute(const std::string& path, Response response);
@@ -63,12 +72,13 @@ public:
 private:
     void AcceptLoop();
     void Serve(int connection);
-    bool WaitFor(int fd, short events) const;
+    bool WaitFor(int fd, short events, int milliseconds = -1) const;
 
     int m_listenFd = -1;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     int m_port = 0;
+    void* m_tls = nullptr;  // SSL_CTX*, kept out of this header
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;
 
