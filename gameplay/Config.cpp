@@ -1,16 +1,34 @@
 #include "gameplay/Config.h"
 
-#include <filesystem>
+#include <cctype>
+#include <cstring>
 
 #include "BuildSettings.h"
+#include "platform/storage/InstallDir.h"
 
 namespace {
-// The bundled demo content server: documents shipped in content/server, reached as file:// URLs
-// so the more-games list and the banner work with no network.
+// A file:// address for a folder; bytes that would end or break a URL path are encoded.
+std::string FileUrl(const std::string& folder) {
+    static const char* HEX = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char ch : folder) {
+        if (std::isalnum(ch) || std::strchr("/-._~", ch)) {
+            url += char(ch);
+        } else {
+            url += '%';
+            url += HEX[ch >> 4];
+            url += HEX[ch & 15];
+        }
+    }
+    return url + "/";
+}
+
+// The bundled demo content server that the build (or the installation) writes, reached as
+// file:// URLs so the more-games list and the banner work with no network.
 std::string DefaultServerAddress() {
     if (*BuildSettings::SERVER_ADDRESS) return BuildSettings::SERVER_ADDRESS;
-    std::string path = std::filesystem::path(BuildSettings::CONTENT_DIR) / "server";
-    return "file://" + path + "/";
+    const std::string installed = fc::InstalledDataDir();
+    return FileUrl(installed.empty() ? std::string(BuildSettings::SERVER_BUILD_DIR) : installed + "/server");
 }
 }  // namespace
 

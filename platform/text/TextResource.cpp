@@ -5,6 +5,7 @@
 
 #include "BuildSettings.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/InstallDir.h"
 
 namespace fc {
 
@@ -39,7 +40,10 @@ void SetContentRoot(const std::string& root) {
 
 std::string ContentRoot() {
     std::lock_guard lock(s_rootMutex);
-    return s_root.empty() ? std::string(BuildSettings::CONTENT_DIR) : s_root;
+    if (!s_root.empty()) return s_root;
+    // An installation keeps the shipped texts beside the generated assets.
+    const std::string installed = InstalledDataDir();
+    return installed.empty() ? std::string(BuildSettings::CONTENT_DIR) : installed;
 }
 
 std::optional<std::string> LoadTextResource(const std::string& path) {

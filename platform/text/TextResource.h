@@ -6,7 +6,8 @@
 namespace fc {
 
 /// Sets the folder that holds the game's shipped content (its "assets" folder is searched by
-/// `LoadTextResource`). Empty returns to the default, BuildSettings::CONTENT_DIR.
+/// `LoadTextResource`). Empty returns to the default: the installed data folder when the game
+/// runs installed, else BuildSettings::CONTENT_DIR.
 void SetContentRoot(const std::string& root);
 
 /// The content root in use.

@@ -13,5 +13,8 @@ std::vector<std::string> MakePictures(const std::string& dir, const std::string&
 std::vector<std::string> MakeSounds(const std::string& dir, const std::string& filter);
 /// Writes the music tracks as `<dir>/<BGM name>.wav`.
 std::vector<std::string> MakeMusic(const std::string& dir, const std::string& filter);
+/// Writes the demo content server: `<dir>/ourgames.json`, `<dir>/GameBanner.json` and their
+/// pictures under ourgames/ and banner/; `baseUrl` (ending in "/") is where `dir` is served.
+std::vector<std::string> MakeServer(const std::string& dir, const std::string& baseUrl);
 
 }  // namespace assetgen

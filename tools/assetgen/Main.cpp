@@ -1,6 +1,7 @@
 // frostclimb-assetgen OUTDIR [FILTER]: makes every picture, sound and music file of the game
 // from code into OUTDIR/pictures, OUTDIR/sounds and OUTDIR/music. The same program always
 // writes the same bytes. FILTER limits the run to files whose names contain it.
+// frostclimb-assetgen --server OUTDIR BASEURL: writes the demo content server instead.
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -16,6 +17,17 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: frostclimb-assetgen OUTDIR [FILTER]\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--server") {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: frostclimb-assetgen --server OUTDIR BASEURL\n");
+            return 2;
+        }
+        if (TTF_Init() != 0) return 1;
+        const std::vector<std::string> errors = assetgen::MakeServer(argv[2], argv[3]);
+        TTF_Quit();
+        for (const std::string& e : errors) std::fprintf(stderr, "frostclimb-assetgen: %s\n", e.c_str());
+        return errors.empty() ? 0 : 1;
     }
     const std::string out = argv[1];
     const std::string filter = argc > 2 ? argv[2] : "";
