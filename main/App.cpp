@@ -26,6 +26,7 @@
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Display.h"
+#include "platform/render/PictureJobs.h"
 #include "platform/sdk/Ads.h"
 #include "platform/sdk/GameServices.h"
 #include "platform/sdk/SdkPump.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiHitTest.h"
+#include "screens/ImageCache.h"
 #include "tools/bot/AutoplayBot.h"
 
 namespace frostclimb {
@@ -343,6 +345,8 @@ int RunApp(const Options& options) {
         Config::SERVER_ADDRESS = options.server;
         if (Config::SERVER_ADDRESS.back() != '/') Config::SERVER_ADDRESS += '/';
     }
+    // Downloads read local files only from the content folder and the image caches.
+    fc::HttpClient::Shared().SetFileRoots(ImageCache::FileRoots());
     fc::GameServices::SetSignInAllowed(!options.signedOut);
     fc::Ads::SetNoAds(options.noAds);
     fc::HttpClient::Shared().SetTraceHook(
@@ -450,6 +454,8 @@ int RunApp(const Options& options) {
         fc::HostOverlays::Clear();
     }
     fc::HttpClient::Shared().Shutdown();
+    // Cache files being written are finished, never left half done.
+    fc::PictureJobs::Finish();
     fc::Audio::Shutdown();
     fc::Trace::Close();
     return exitCode;

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 
+#include "gameplay/Config.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/PictureJobs.h"
 #include "platform/storage/Files.h"
+#include "platform/text/TextUtil.h"
 
 std::optional<std::string> ImageCache::FileName(const std::string& remote) {
     const size_t slash = remote.rfind('/');
@@ -15,24 +18,6 @@ std::optional<std::string> ImageCache::FileName(const std::string& remote) {
     return name;
 }
 
-std::string ImageCache::LocalAddress(const std::string& path) {
-    static const char* HEX = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.' || c == '_' ||
-                           c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 15];
-        }
-    }
-    return out;
-}
-
 ImageCache::Source ImageCache::Find(const std::string& folder, const std::string& remote) {
     Source s;
     s.address = remote;
@@ -40,17 +25,32 @@ ImageCache::Source ImageCache::Find(const std::string& folder, const std::string
     if (!name) return s;
     s.filePath = fc::DataDir() + folder + *name;
     if (fc::FileExists(s.filePath)) {
-        s.address = LocalAddress(s.filePath);
+        s.address = fc::FileUrl(s.filePath);
         s.fromCache = true;
     }
     return s;
 }
 
-bool ImageCache::Store(const std::string& filePath, const fc::Picture& picture) {
-    const std::string folder = std::filesystem::path(filePath).parent_path().string();
-    if (!fc::DirectoryExists(folder) && !fc::CreateDirectory(folder)) return false;
-    const std::optional<std::string> png = picture.EncodePng();
-    return png && fc::WriteFileAtomic(filePath, *png);
+std::vector<std::string> ImageCache::FileRoots() {
+    std::vector<std::string> roots{fc::DataDir() + OURGAMES_FOLDER,
+                                   fc::DataDir() + GAMEBANNER_FOLDER};
+    const std::string& base = Config::SERVER_ADDRESS;
+    if (base.rfind("file://", 0) == 0) {
+        // The address back to a path: "file://" off, percent escapes undone.
+        std::string path;
+        for (size_t i = 7; i < base.size(); ++i) {
+            if (base[i] == '%' && i + 2 < base.size()) {
+                if (const std::optional<uint8_t> byte = fc::ParseHexByte(base.substr(i + 1, 2))) {
+                    path += static_cast<char>(*byte);
+                    i += 2;
+                    continue;
+                }
+            }
+            path += base[i];
+        }
+        roots.push_back(path);
+    }
+    return roots;
 }
 
 std::shared_ptr<ImageLoad> ImageLoad::Start(const std::string& folder, const std::string& remote) {
@@ -62,11 +62,20 @@ std::shared_ptr<ImageLoad> ImageLoad::Start(const std::string& folder, const std
 
 bool ImageLoad::IsDone() {
     if (m_done) return true;
-    if (!m_request->IsDone()) return false;
-    m_done = true;
-    if (m_request->Error()) return true;
-    m_picture = m_request->Picture();
-    if (m_picture && !m_source.fromCache && !m_source.filePath.empty())
-        ImageCache::Store(m_source.filePath, *m_picture);
-    return true;
+    if (!m_job) {
+        if (!m_request->IsDone()) return false;
+        if (m_request->Error()) return m_done = true;
+        const bool store = !m_source.fromCache && !m_source.filePath.empty();
+        if (store) {
+            const std::string folder =
+                std::filesystem::path(m_source.filePath).parent_path().string();
+            if (!fc::DirectoryExists(folder)) fc::CreateDirectory(folder);
+        }
+        m_job =
+            fc::PictureJobs::Decode(m_request->Text(), store ? m_source.filePath : std::string());
+        m_request.reset();
+    }
+    if (!m_job->IsDone()) return false;
+    m_picture = m_job->Picture();
+    return m_done = true;
 }

@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/Picture.h"
 
 namespace fc {
 class HttpRequest;
-}
+class PictureJob;
+}  // namespace fc
 
 /// A picture is cached under the last "/" segment of its address, in "<data>/ourgames/" or
 /// "<data>/gamebanner/", re-encoded as PNG whatever it was, and never refreshed: once a file
@@ -32,14 +34,14 @@ public:
     static std::optional<std::string> FileName(const std::string& remote);
     /// Looks `remote` up in `folder` (OURGAMES_FOLDER or GAMEBANNER_FOLDER).
     static Source Find(const std::string& folder, const std::string& remote);
-    /// "file://" and the path percent-encoded, so that a folder holding "#" or a space works.
-    static std::string LocalAddress(const std::string& path);
-    /// Writes `picture` as PNG to `filePath`, atomically, creating its folder. False on failure.
-    static bool Store(const std::string& filePath, const fc::Picture& picture);
+    /// The folders a download may read as file:// addresses: the content server's own folder
+    /// when it is one, and the two cache folders of the data folder.
+    static std::vector<std::string> FileRoots();
 };
 
-/// One picture load through the cache, awaitable by a stepped task (IsDone). A picture that
-/// came from the server is stored in the cache when the load finishes.
+/// One picture load through the cache, awaitable by a stepped task (IsDone). The body is decoded
+/// on the picture worker, never on the frame loop, and a picture that came from the server is
+/// written to the cache there too.
 class ImageLoad final {
 public:
     static std::shared_ptr<ImageLoad> Start(const std::string& folder, const std::string& remote);
@@ -53,6 +55,7 @@ public:
 private:
     ImageCache::Source m_source;
     std::shared_ptr<fc::HttpRequest> m_request;
+    std::shared_ptr<fc::PictureJob> m_job;
     std::optional<fc::Picture> m_picture;
     bool m_done = false;
 };

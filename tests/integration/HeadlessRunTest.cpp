@@ -32,10 +32,13 @@ std::vector<nlohmann::json> ReadTrace(const std::string& path) {
 }
 
 // Events of one kind, as "value" or "name" texts in order.
-std::vector<std::string> Values(const std::vector<nlohmann::json>& events, const std::string& kind) {
+std::vector<std::string> Values(const std::vector<nlohmann::json>& events,
+                                const std::string& kind) {
     std::vector<std::string> out;
     for (const auto& e : events)
-        if (e["event"] == kind) out.push_back(e.contains("value") ? e["value"].get<std::string>() : e["name"].get<std::string>());
+        if (e["event"] == kind)
+            out.push_back(e.contains("value") ? e["value"].get<std::string>()
+                                              : e["name"].get<std::string>());
     return out;
 }
 
@@ -43,8 +46,10 @@ TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries)
     TempDataDir dir;
     const std::string trace = dir.Path() + "/trace.jsonl";
     int code = -1;
-    const std::string status = RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 600 --seed 1 --data-dir " + dir.Path() +
-                                   " --trace " + trace + " --status", &code);
+    const std::string status =
+        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 600 --seed 1 --data-dir " +
+                       dir.Path() + " --trace " + trace + " --status",
+                   &code);
     ASSERT_EQ(code, 0);
     const auto s = nlohmann::json::parse(status);
     EXPECT_EQ(s["frames"], 600);
@@ -53,7 +58,8 @@ TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries)
     EXPECT_EQ(s["exit"], "frames");
 
     const auto events = ReadTrace(trace);
-    EXPECT_EQ(Values(events, "scene"), (std::vector<std::string>{"Start", "LogoScene", "PlayScene"}));
+    EXPECT_EQ(Values(events, "scene"),
+              (std::vector<std::string>{"Start", "LogoScene", "PlayScene"}));
     EXPECT_EQ(Values(events, "gameState"), (std::vector<std::string>{"INIT", "LOGO", "PLAY"}));
     EXPECT_EQ(Values(events, "playState"), std::vector<std::string>{"HOME"});
     // The home screen's sound button starts the main tune as it is enabled, and the play's
@@ -78,20 +84,24 @@ TEST(HeadlessRunTest, FirstStartReachesTheHomeScreenWithMusicAndTwoSavedEntries)
     ASSERT_TRUE(store);
     EXPECT_EQ(store->All().size(), 2u);
 
-    const std::string prefs = (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs").string();
+    const std::string prefs =
+        (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs")
+            .string();
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "0\n");
 }
 
 TEST(HeadlessRunTest, StatusReportsTheSavedBestScoreAndTheInspectorRepairsIt) {
     TempDataDir dir;
     const std::string prefs =
-        (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs").string();
+        (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs")
+            .string();
     int code = -1;
     RunCommand(prefs + " --data-dir " + dir.Path() + " set BEST_SCORE 7", &code);
     ASSERT_EQ(code, 0);
     EncryptPlayerPrefs::ResetStore();
     const auto s = nlohmann::json::parse(
-        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 120 --status --data-dir " + dir.Path()));
+        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 120 --status --data-dir " +
+                   dir.Path()));
     // The quit hooks drop the saved data; the status line is read before them.
     EXPECT_EQ(s["best"], 7);
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"), "7\n");
@@ -106,31 +116,42 @@ TEST(HeadlessRunTest, APlayerGoesRoundTheWholeLoopThroughTheScreens) {
            "460 press PAUSE\n500 press CONTINUE\n560 tap\n590 tap\n620 tap\n650 tap\n"
            "1000 press RESTART\n";
     const std::string trace = dir.Path() + "/trace.jsonl";
-    RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 1200 --seed 1 --data-dir " + dir.Path() + " --input " +
-               dir.Path() + "/input.txt --trace " + trace);
+    // No content server: the banner would cover the home screen.
+    RunCommand(std::string(FROSTCLIMB_BIN) +
+               " --headless --server file:///nonexistent-frostclimb-content/ --frames 1200 --seed "
+               "1 --data-dir " +
+               dir.Path() + " --input " + dir.Path() + "/input.txt --trace " + trace);
     const auto events = ReadTrace(trace);
-    EXPECT_EQ(Values(events, "playState"), (std::vector<std::string>{"HOME", "READY", "PLAY", "GAMEOVER", "HOME"}));
-    EXPECT_EQ(Values(events, "scene"), (std::vector<std::string>{"Start", "LogoScene", "PlayScene", "PlayScene"}));
+    EXPECT_EQ(Values(events, "playState"),
+              (std::vector<std::string>{"HOME", "READY", "PLAY", "GAMEOVER", "HOME"}));
+    EXPECT_EQ(Values(events, "scene"),
+              (std::vector<std::string>{"Start", "LogoScene", "PlayScene", "PlayScene"}));
     // Each press is found, in the very frame the input file names.
     std::vector<long> pressFrames;
     for (const auto& e : events)
-        if (e["event"] == "press" && e["found"].get<bool>()) pressFrames.push_back(e["frame"].get<long>());
+        if (e["event"] == "press" && e["found"].get<bool>())
+            pressFrames.push_back(e["frame"].get<long>());
     EXPECT_EQ(pressFrames, (std::vector<long>{300, 340, 380, 420, 460, 500, 1000}));
     // With the sound off nothing is heard after the switch, the second play's tunes included.
     for (const auto& e : events)
-        if (e["event"] == "bgm" || e["event"] == "sound") EXPECT_LE(e["frame"].get<long>(), 380) << e.dump();
+        if (e["event"] == "bgm" || e["event"] == "sound")
+            EXPECT_LE(e["frame"].get<long>(), 380) << e.dump();
 
-    const std::string prefs = (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs").string();
+    const std::string prefs =
+        (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs")
+            .string();
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get SETTING_SOUND"), "0\n");
 }
 
 TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
     TempDataDir a, b;
     for (const auto* d : {&a, &b})
-        RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --autoplay --frames 1500 --seed 7 --data-dir " + d->Path() +
-            " --trace " + d->Path() + "/t.jsonl");
+        RunCommand(std::string(FROSTCLIMB_BIN) +
+                   " --headless --autoplay --frames 1500 --seed 7 --data-dir " + d->Path() +
+                   " --trace " + d->Path() + "/t.jsonl");
     std::ifstream ta(a.Path() + "/t.jsonl"), tb(b.Path() + "/t.jsonl");
-    const std::string sa((std::istreambuf_iterator<char>(ta)), {}), sb((std::istreambuf_iterator<char>(tb)), {});
+    const std::string sa((std::istreambuf_iterator<char>(ta)), {}),
+        sb((std::istreambuf_iterator<char>(tb)), {});
     EXPECT_FALSE(sa.empty());
     EXPECT_EQ(sa, sb);
 }
@@ -146,8 +167,9 @@ TEST(HeadlessRunTest, EachLaunchDrawsItsSeedAndReportsItWhereSeedRepeatsIt) {
     for (Launch& l : launches) {
         TempDataDir dir;
         const std::string trace = dir.Path() + "/t.jsonl";
-        const auto s = nlohmann::json::parse(RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 5 --status " +
-                                                        l.seedArgs + " --data-dir " + dir.Path() + " --trace " + trace));
+        const auto s = nlohmann::json::parse(
+            RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --frames 5 --status " +
+                       l.seedArgs + " --data-dir " + dir.Path() + " --trace " + trace));
         l.status = s["seed"].get<long long>();
         const auto events = ReadTrace(trace);
         ASSERT_FALSE(events.empty()) << l.seedArgs;
@@ -166,14 +188,15 @@ TEST(HeadlessRunTest, EachLaunchDrawsItsSeedAndReportsItWhereSeedRepeatsIt) {
 
     // A drawn seed passed back repeats the run.
     TempDataDir a, b;
-    const auto first = nlohmann::json::parse(RunCommand(std::string(FROSTCLIMB_BIN) +
-                                                        " --headless --autoplay --frames 900 --status --data-dir " +
-                                                        a.Path() + " --trace " + a.Path() + "/t.jsonl"));
+    const auto first = nlohmann::json::parse(RunCommand(
+        std::string(FROSTCLIMB_BIN) + " --headless --autoplay --frames 900 --status --data-dir " +
+        a.Path() + " --trace " + a.Path() + "/t.jsonl"));
     RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --autoplay --frames 900 --seed " +
-               std::to_string(first["seed"].get<long long>()) + " --data-dir " + b.Path() + " --trace " + b.Path() +
-               "/t.jsonl");
+               std::to_string(first["seed"].get<long long>()) + " --data-dir " + b.Path() +
+               " --trace " + b.Path() + "/t.jsonl");
     std::ifstream ta(a.Path() + "/t.jsonl"), tb(b.Path() + "/t.jsonl");
-    const std::string sa((std::istreambuf_iterator<char>(ta)), {}), sb((std::istreambuf_iterator<char>(tb)), {});
+    const std::string sa((std::istreambuf_iterator<char>(ta)), {}),
+        sb((std::istreambuf_iterator<char>(tb)), {});
     EXPECT_FALSE(sa.empty());
     EXPECT_EQ(sa, sb);
 }

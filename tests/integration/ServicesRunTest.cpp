@@ -13,10 +13,12 @@
 
 namespace {
 
+// Runs the game headless against an empty content folder: no banner over the home screen, so
+// the scripted presses meet the screens they are meant for.
 std::string RunGame(const std::string& args, int* exitCode = nullptr) {
     std::string out;
-    FILE* p = ::popen(
-        (std::string(FROSTCLIMB_BIN) + " --headless " + args + " 2>/dev/null").c_str(), "r");
+    const std::string flags = " --headless --server file:///nonexistent-frostclimb-content/ ";
+    FILE* p = ::popen((std::string(FROSTCLIMB_BIN) + flags + args + " 2>/dev/null").c_str(), "r");
     if (!p) return out;
     char buf[4096];
     while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
