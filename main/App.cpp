@@ -347,6 +347,7 @@ int RunApp(const Options& options) {
     }
     // Downloads read local files only from the content folder and the image caches.
     fc::HttpClient::Shared().SetFileRoots(ImageCache::FileRoots());
+    fc::PictureJobs::SetInline(options.headless);
     fc::GameServices::SetSignInAllowed(!options.signedOut);
     fc::Ads::SetNoAds(options.noAds);
     fc::HttpClient::Shared().SetTraceHook(

@@ -1,5 +1,7 @@
 #include "platform/render/PictureJobs.h"
 
+#include <atomic>
+
 #include <SDL.h>
 
 #include "platform/host/WorkerThread.h"
@@ -33,11 +35,20 @@ void PictureJob::Run(const std::string& bytes) {
     m_done.store(true, std::memory_order_release);
 }
 
+namespace {
+std::atomic<bool> s_inline{false};
+}  // namespace
+
 std::shared_ptr<PictureJob> PictureJobs::Decode(std::string bytes, std::string cachePath) {
     std::shared_ptr<PictureJob> job(new PictureJob(std::move(cachePath)));
-    Worker().Post([job, bytes = std::move(bytes)] { job->Run(bytes); });
+    if (s_inline.load())
+        job->Run(bytes);
+    else
+        Worker().Post([job, bytes = std::move(bytes)] { job->Run(bytes); });
     return job;
 }
+
+void PictureJobs::SetInline(bool inlineJobs) { s_inline.store(inlineJobs); }
 
 void PictureJobs::Finish() { Worker().Stop(); }
 

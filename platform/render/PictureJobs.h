@@ -51,6 +51,9 @@ public:
     /// Blocks until every job queued so far is done, then stops the thread (a later Decode
     /// starts it again). Called at exit so that cache writes under way are completed.
     static void Finish();
+    /// Decodes on the calling thread instead, done when Decode returns: for headless runs,
+    /// which have no frame to keep smooth and must repeat frame for frame.
+    static void SetInline(bool inlineJobs);
 };
 
 }  // namespace fc
