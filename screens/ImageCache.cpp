@@ -1,6 +1,8 @@
 #include "screens/ImageCache.h"
 
 #include <filesystem>
+#include <functional>
+#include <system_error>
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
@@ -50,7 +52,17 @@ bool ImageCache::Store(const std::string& filePath, const fc::Picture& picture) 
     const std::string folder = std::filesystem::path(filePath).parent_path().string();
     if (!fc::DirectoryExists(folder) && !fc::CreateDirectory(folder)) return false;
     const std::optional<std::string> png = picture.EncodePng();
-    return png && fc::WriteFileAtomic(filePath, *png);
+    if (!png) return false;
+    // The atomic write's temporary file is named after its target and would pass the file
+    // system's 255-byte limit for long names; a short one, renamed into place, never does.
+    const std::string temp =
+        folder + "/.part-" + std::to_string(std::hash<std::string>{}(filePath));
+    if (!fc::WriteFileAtomic(temp, *png)) return false;
+    std::error_code ec;
+    std::filesystem::rename(temp, filePath, ec);
+    if (!ec) return true;
+    std::filesystem::remove(temp, ec);
+    return false;
 }
 
 std::shared_ptr<ImageLoad> ImageLoad::Start(const std::string& folder, const std::string& remote) {
