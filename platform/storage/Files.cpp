@@ -103,9 +103,12 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     static std::atomic<unsigned> s_counter{0};
     const fs::path target(path);
     // Same folder, so the rename never crosses file systems; pid and counter keep concurrent
-    // writers of one file from sharing a temporary.
-    const std::string temp =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter.fetch_add(1));
+    // writers from sharing a temporary. A short name of its own: the target's name plus a
+    // suffix could pass the file system's 255-byte limit for a long target name.
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string temp = (folder / (".tmp-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(s_counter.fetch_add(1))))
+                                 .string();
 
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -1,0 +1,208 @@
+#include "screens/GameBannerPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Random.h"
+#include "platform/ui/RectTransform.h"
+#include "tests/screens/PromoFixture.h"
+
+namespace {
+
+class GameBannerPopupTest : public PromoFixture {
+protected:
+    void SetUp() override {
+        PromoFixture::SetUp();
+        popup = &screens.gameBannerPopup->Object();
+        banner = screens.gameBannerPopup;
+        panel = popup->FindChild("BannerPanel");
+        image = panel->FindChild("LANDING")->GetComponent<fc::Image>();
+        ASSERT_FALSE(popup->ActiveSelf());
+        server.SetRoute("/banner/a.png", 200, Png(picA));
+        server.SetRoute("/banner/b.png", 200, Png(picB));
+    }
+
+    static nlohmann::json Banner(const std::string& name, bool active, const std::string& image,
+                                 const std::string& bundle) {
+        return {{"name", name},
+                {"isActive", active},
+                {"imagePath", image},
+                {"landingPageURL", "https://example.com/" + name},
+                {"iosBundleID", "ios." + name},
+                {"aosBundleID", bundle}};
+    }
+    void ServeDocument(const std::vector<nlohmann::json>& banners, bool active = true) {
+        server.SetRoute("/GameBanner.json", 200,
+                        nlohmann::json{{"games", banners}, {"isActive", active}}.dump());
+    }
+    std::string OwnId() const { return fc::PhoneHost::ApplicationIdentifier(); }
+    bool Shown() const { return GameManager::Instance()->IsGameBannerPopup(); }
+
+    /// Asks for the banner as HOME does and runs until the document and picture are handled.
+    void Show() {
+        banner->ShowGameBannerPopup();
+        AnsweredFrames(FPS + 4);
+    }
+
+    const fc::Picture picA = Plain(6, 4, 250, 10, 10);
+    const fc::Picture picB = Plain(4, 6, 10, 10, 250);
+    fc::GameObject* popup = nullptr;
+    GameBannerPopup* banner = nullptr;
+    fc::GameObject* panel = nullptr;
+    fc::Image* image = nullptr;
+};
+
+TEST_F(GameBannerPopupTest, ShowsOneEligibleBannerOncePerRun) {
+    ServeDocument({Banner("ours", true, "banner/a.png", OwnId()),
+                   Banner("off", false, "banner/a.png", "com.velmora.off"),
+                   Banner("last", true, "banner/b.png", "com.velmora.last")});
+    Show();
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(popup->ActiveSelf());
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(banner->LandingPageURL(), "https://example.com/last");
+    ASSERT_NE(PromoFixture::Shown(image), nullptr);
+    EXPECT_EQ(*PromoFixture::Shown(image), picB);
+    EXPECT_EQ(Decode(ReadFile(DataFolder() + "/gamebanner/b.png")), picB);
+    EXPECT_TRUE(Dialogs().empty());
+
+    // Later HOMEs of this run ask for nothing.
+    Show();
+    EXPECT_EQ(RequestsFor("/GameBanner.json"), 1);
+    EXPECT_EQ(RequestsFor("/banner/b.png"), 1);
+}
+
+TEST_F(GameBannerPopupTest, TheChoiceIsRandomAmongEligibleBannersTheLastIncluded) {
+    ServeDocument({Banner("first", true, "banner/a.png", "com.velmora.first"),
+                   Banner("ours", true, "banner/a.png", OwnId()),
+                   Banner("off", false, "banner/a.png", "com.velmora.off"),
+                   Banner("last", true, "banner/b.png", "com.velmora.last")});
+    std::set<std::string> chosen;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        GameManager::Instance()->SetIsGameBannerPopup(false);
+        fc::Random::Seed(seed);
+        Show();
+        ASSERT_TRUE(Shown());
+        chosen.insert(banner->LandingPageURL());
+    }
+    EXPECT_EQ(chosen,
+              (std::set<std::string>{"https://example.com/first", "https://example.com/last"}));
+}
+
+TEST_F(GameBannerPopupTest, NothingShowsWithoutABannerAndTheNextHomeAsksAgain) {
+    const struct {
+        const char* what;
+        bool serve;
+        std::vector<nlohmann::json> banners;
+        bool active;
+    } cases[] = {
+        {"the document is missing (404)", false, {}, true},
+        {"the document is switched off",
+         true,
+         {Banner("b", true, "banner/b.png", "com.velmora.b")},
+         false},
+        {"no eligible banner",
+         true,
+         {Banner("ours", true, "banner/a.png", OwnId()),
+          Banner("off", false, "banner/b.png", "com.velmora.off")},
+         true},
+        {"no banner at all", true, {}, true},
+        {"a picture that is no picture",
+         true,
+         {Banner("text", true, "banner/text.png", "com.velmora.t")},
+         true},
+    };
+    server.SetRoute("/banner/text.png", 200, "no picture here");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.serve)
+            ServeDocument(c.banners, c.active);
+        else
+            server.SetRoute("/GameBanner.json", 404, "");
+        const int before = RequestsFor("/GameBanner.json");
+        Show();
+        EXPECT_EQ(RequestsFor("/GameBanner.json"), before + 1);
+        EXPECT_FALSE(Shown());
+        EXPECT_FALSE(popup->ActiveSelf());
+        EXPECT_FALSE(panel->ActiveSelf());
+        EXPECT_TRUE(Dialogs().empty()) << "a banner fails silently";
+    }
+    EXPECT_EQ(RequestsFor("/banner/a.png") + RequestsFor("/banner/b.png"), 0);
+    EXPECT_TRUE(FilesIn(DataFolder() + "/gamebanner").empty());
+}
+
+TEST_F(GameBannerPopupTest, ACachedPictureIsShownWithoutADownload) {
+    const fc::Picture cached = Plain(5, 5, 0, 255, 0);
+    WriteFile(DataFolder() + "/gamebanner/b.png", Png(cached));
+    ServeDocument({Banner("b", true, "banner/b.png", "com.velmora.b")});
+    Show();
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(RequestsFor("/banner/b.png"), 0);
+    EXPECT_EQ(*PromoFixture::Shown(image), cached);
+}
+
+TEST_F(GameBannerPopupTest, APictureLargerThanTheWindowIsScaledDownToFit) {
+    auto* rt = image->Object().GetComponent<fc::RectTransform>();
+    const fc::Vec2 window = rt->SizeDelta();
+    ASSERT_GT(window.x, 0.0f);
+    const struct {
+        const char* what;
+        int w, h;
+        fc::Vec2 size;
+    } cases[] = {
+        {"smaller: its own size", 100, 50, {100.0f, 50.0f}},
+        {"twice as wide",
+         static_cast<int>(window.x * 2),
+         static_cast<int>(window.y / 2),
+         {window.x, window.y / 4}},
+        {"twice as tall",
+         static_cast<int>(window.x / 2),
+         static_cast<int>(window.y * 2),
+         {window.x / 4, window.y}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/banner/big" + std::to_string(++n) + ".png";
+        server.SetRoute(path, 200, Png(Plain(c.w, c.h, 9, 9, 9)));
+        ServeDocument({Banner("big", true, path.substr(1), "com.velmora.big")});
+        GameManager::Instance()->SetIsGameBannerPopup(false);
+        rt->SetSizeDelta(window);  // the frame's window as the scene made it
+        Show();
+        ASSERT_TRUE(Shown());
+        EXPECT_NEAR(rt->SizeDelta().x, c.size.x, 1.0f);
+        EXPECT_NEAR(rt->SizeDelta().y, c.size.y, 1.0f);
+    }
+}
+
+TEST_F(GameBannerPopupTest, LandingOpensThePageAndCloseRunsTheMotion) {
+    ServeDocument({Banner("b", true, "banner/b.png", "com.velmora.b")});
+    Show();
+    NetFrames(FPS);  // the opening motion ends
+    ASSERT_TRUE(panel->ActiveSelf());
+
+    banner->OnTouchButton("LANDING");
+    const std::vector<fc::OpenedURL> opened = fc::PhoneHost::OpenedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].url, "https://example.com/b");
+    NetFrames(FPS);
+    EXPECT_TRUE(popup->ActiveSelf());
+    EXPECT_TRUE(panel->ActiveSelf());
+
+    banner->OnTouchButton("CLOSE");
+    NetFrames(2);
+    EXPECT_TRUE(popup->ActiveSelf()) << "still moving away";
+    NetFrames(FPS);
+    EXPECT_FALSE(popup->ActiveSelf());
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(fc::PhoneHost::OpenedURLs().size(), 1u);
+    EXPECT_TRUE(Traced("analytics").empty()) << "the popup reports nothing";
+}
+
+}  // namespace

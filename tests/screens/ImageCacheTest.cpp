@@ -1,0 +1,97 @@
+#include "screens/ImageCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/storage/Files.h"
+#include "tests/screens/PromoFixture.h"
+
+namespace {
+
+class ImageCacheTest : public PromoFixture {
+protected:
+    /// One load through the cache, run to its end.
+    std::shared_ptr<ImageLoad> Load(const std::string& folder, const std::string& remote) {
+        std::shared_ptr<ImageLoad> load = ImageLoad::Start(folder, remote);
+        for (int i = 0; i < 10 && !load->IsDone(); ++i) WaitTransfers();
+        EXPECT_TRUE(load->IsDone());
+        return load;
+    }
+
+    const fc::Picture pic = Plain(3, 2, 40, 80, 120);
+};
+
+TEST_F(ImageCacheTest, UnsafeNamesAreNeitherLookedUpNorWritten) {
+    const std::string longName = std::string(252, 'n') + ".png";  // 256 bytes
+    const struct {
+        const char* what;
+        std::string name;
+        bool loadable;  // the address can be fetched at all
+    } cases[] = {
+        {"empty", "", true},
+        {"dot", ".", true},
+        {"dot dot", "..", true},
+        {"backslash", "a\\b.png", true},
+        {"control character", "a\tb.png", false},
+        {"256 bytes", longName, true},
+    };
+    // Every path such an address can reach answers with the picture.
+    for (const char* path : {"/", "/img/", "/img/.", "/img/..", "/img/a\\b.png", "/img/a%5Cb.png"})
+        server.SetRoute(path, 200, Png(pic));
+    server.SetRoute("/img/" + longName, 200, Png(pic));
+    // A trap: a name that is looked up must not find this.
+    fc::CreateDirectory(DataFolder() + "/ourgames");
+    WriteFile(DataFolder() + "/ourgames/b.png", Png(Plain(1, 1, 0, 0, 0)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<ImageLoad> load =
+            Load(ImageCache::OURGAMES_FOLDER, server.Url("/img/") + c.name);
+        EXPECT_FALSE(load->Source().fromCache);
+        EXPECT_EQ(load->Source().filePath, "");
+        if (c.loadable) {
+            ASSERT_TRUE(load->Picture().has_value());
+            EXPECT_EQ(*load->Picture(), pic);
+        }
+        EXPECT_EQ(FilesIn(DataFolder() + "/ourgames"), std::vector<std::string>{"b.png"});
+    }
+
+    // A plain name of 255 bytes is cached.
+    const std::string longest = std::string(251, 'k') + ".png";
+    server.SetRoute("/img/" + longest, 200, Png(pic));
+    EXPECT_FALSE(
+        Load(ImageCache::OURGAMES_FOLDER, server.Url("/img/") + longest)->Source().fromCache);
+    EXPECT_EQ(Decode(ReadFile(DataFolder() + "/ourgames/" + longest)), pic);
+    EXPECT_TRUE(
+        Load(ImageCache::OURGAMES_FOLDER, server.Url("/img/") + longest)->Source().fromCache);
+    EXPECT_EQ(RequestsFor("/img/" + longest), 1);
+}
+
+TEST_F(ImageCacheTest, ADataFolderWithUnusualCharactersStillServesFromTheCache) {
+    int n = 0;
+    for (const std::string sub : {"plain", "with space", "with#hash", "with%25percent", "q?mark"}) {
+        SCOPED_TRACE(sub);
+        const std::string dir = DataFolder() + "/" + sub;
+        ASSERT_TRUE(fc::CreateDirectory(dir));
+        fc::SetDataDir(dir);
+        fc::HttpClient::Shared().SetFileRoots(ImageCache::FileRoots());  // as the host does
+        const std::string route = "/p/" + std::to_string(++n) + ".png";
+        server.SetRoute(route, 200, Png(pic));
+
+        std::shared_ptr<ImageLoad> first = Load(ImageCache::GAMEBANNER_FOLDER, server.Url(route));
+        EXPECT_FALSE(first->Source().fromCache);
+        std::shared_ptr<ImageLoad> again = Load(ImageCache::GAMEBANNER_FOLDER, server.Url(route));
+        EXPECT_TRUE(again->Source().fromCache);
+        ASSERT_TRUE(again->Picture().has_value()) << again->Source().address;
+        EXPECT_EQ(*again->Picture(), pic);
+        EXPECT_EQ(RequestsFor(route), 1);
+        // Written in place: no temporary file is left beside it.
+        EXPECT_EQ(FilesIn(dir + "/gamebanner").size(), 1u);
+    }
+    fc::SetDataDir(DataFolder());
+}
+
+}  // namespace

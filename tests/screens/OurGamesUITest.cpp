@@ -1,0 +1,305 @@
+#include "screens/OurGamesUI.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "screens/OurGameItemBtn.h"
+#include "screens/ScrollView.h"
+#include "tests/screens/PromoFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class OurGamesUITest : public PromoFixture {
+protected:
+    void SetUp() override {
+        PromoFixture::SetUp();
+        popup = canvas->FindChild("OurGamesUI");
+        ASSERT_NE(popup, nullptr);
+        ui = popup->GetComponent<OurGamesUI>();
+        panel = popup->FindChild("OurGamesPanel");
+        scroll = panel->FindChild("GameScrollView")->GetComponent<ScrollView>();
+        loadingClose = popup->FindChild("CLOSE")->GetComponent<fc::Button>();
+        ASSERT_FALSE(popup->ActiveSelf());
+    }
+
+    /// An entry of the document.
+    static nlohmann::json Entry(const std::string& name, const std::string& imagePath,
+                                const std::string& bundle) {
+        return {{"name", name},
+                {"imagePath", imagePath},
+                {"description", name + " in short"},
+                {"rewardCoin", "0"},
+                {"landingPageURL", "https://example.com/" + name},
+                {"iosBundleID", "ios." + name},
+                {"aosBundleID", bundle}};
+    }
+    void ServeDocument(const std::vector<nlohmann::json>& entries) {
+        server.SetRoute("/ourgames.json", 200, nlohmann::json{{"games", entries}}.dump());
+    }
+    std::string OwnId() const { return fc::PhoneHost::ApplicationIdentifier(); }
+
+    /// Opens the list and runs until its panel shows (answers awaited before each frame).
+    void OpenAndFill() {
+        ui->ShowOurGamesUI();
+        for (int i = 0; i < FPS * 3 && !panel->ActiveSelf(); ++i) AnsweredFrames(1);
+        ASSERT_TRUE(panel->ActiveSelf());
+    }
+
+    fc::GameObject* Item(int i) const { return scroll->GetItem(i); }
+    std::string TextOf(int i, const std::string& child) const {
+        return Item(i)->FindChild(child)->GetComponent<fc::Text>()->GetText();
+    }
+    fc::Image* ImageOf(int i) const {
+        return Item(i)->FindChild("GameImage")->GetComponent<fc::Image>();
+    }
+    bool HasTemplatePicture(int i) const {
+        const fc::Image* image = ImageOf(i);
+        return image->Sprite() && image->Sprite()->Texture()->Name() == "ourgames_placeholder";
+    }
+    std::string CacheFolder() const { return DataFolder() + "/ourgames"; }
+
+    fc::GameObject* popup = nullptr;
+    OurGamesUI* ui = nullptr;
+    fc::GameObject* panel = nullptr;
+    ScrollView* scroll = nullptr;
+    fc::Button* loadingClose = nullptr;
+};
+
+TEST_F(OurGamesUITest, ListsEveryEntryButOursInOrderAndShowsThePanelLast) {
+    const fc::Picture red = Plain(4, 3, 255, 0, 0);
+    const fc::Picture blue = Plain(2, 5, 0, 0, 255);
+    server.SetRoute("/img/red.png", 200, Png(red));
+    server.SetRoute("/img/blue.png", 200, Png(blue));
+    ServeDocument({Entry("Alpha", server.Url("/img/red.png"), "com.velmora.alpha"),
+                   Entry("Ours", server.Url("/img/red.png"), OwnId()),
+                   Entry("Bare", "", "com.velmora.bare"),
+                   // The last entry counts too.
+                   Entry("Omega", server.Url("/img/blue.png"), "com.velmora.omega")});
+
+    ui->ShowOurGamesUI();
+    EXPECT_TRUE(popup->ActiveSelf());
+    EXPECT_TRUE(loadingClose->Object().ActiveSelf());
+    for (int i = 0; i < FPS * 3 && !panel->ActiveSelf(); ++i) {
+        AnsweredFrames(1);
+        // Never shown before every picture is in.
+        if (panel->ActiveSelf()) {
+            ASSERT_EQ(scroll->GetChildCount(), 3);
+            EXPECT_NE(Shown(ImageOf(2)), nullptr);
+            EXPECT_EQ(*Shown(ImageOf(2)), blue);
+        }
+    }
+    ASSERT_TRUE(panel->ActiveSelf());
+    EXPECT_FALSE(loadingClose->Object().ActiveSelf());
+
+    const std::vector<std::string> names = {"Alpha", "Bare", "Omega"};
+    ASSERT_EQ(scroll->GetChildCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(TextOf(i, "Name"), names[i]);
+        EXPECT_EQ(TextOf(i, "Description"), names[i] + " in short");
+        EXPECT_EQ(Item(i)->GetComponent<fc::Button>()->ControlName(),
+                  "GAME" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(*Shown(ImageOf(0)), red);
+    EXPECT_TRUE(HasTemplatePicture(1));
+    EXPECT_EQ(RequestsFor("/img/red.png"), 1) << "our own entry loads nothing";
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(OurGamesUITest, TheCaptionIsSetAtOpeningBeforeTheDocumentArrives) {
+    server.SetNoAnswer("/ourgames.json");
+    ui->ShowOurGamesUI();
+    const std::string caption = panel->FindChild("Caption")->GetComponent<fc::Text>()->GetText();
+    EXPECT_EQ(caption, GameManager::Instance()->GetLanguageText(
+                           CustomEnum::LanguageTextType::COMM_MOREGAMES));
+    EXPECT_FALSE(caption.empty());
+}
+
+TEST_F(OurGamesUITest, ASecondOpeningFetchesTheDocumentAgainAndTakesPicturesFromTheCache) {
+    const fc::Picture first = Plain(3, 3, 10, 200, 30);
+    server.SetRoute("/img/a.png", 200, Png(first));
+    ServeDocument(
+        {Entry("A", server.Url("/img/a.png"), "com.velmora.a"), Entry("B", "", "com.velmora.b")});
+    OpenAndFill();
+    ASSERT_EQ(scroll->GetChildCount(), 2);
+    fc::GameObject* oldFirst = Item(0);
+    EXPECT_EQ(Decode(ReadFile(CacheFolder() + "/a.png")), first);
+
+    ui->OnTouchButton("CLOSE");
+    NetFrames(FPS);
+    ASSERT_FALSE(popup->ActiveSelf());
+
+    // The server's picture changes: the cached file is still the one shown.
+    server.SetRoute("/img/a.png", 200, Png(Plain(3, 3, 250, 250, 0)));
+    ServeDocument({Entry("A", server.Url("/img/a.png"), "com.velmora.a"),
+                   Entry("B", "", "com.velmora.b"), Entry("C", "", "com.velmora.c")});
+    OpenAndFill();
+    EXPECT_EQ(RequestsFor("/ourgames.json"), 2);
+    EXPECT_EQ(RequestsFor("/img/a.png"), 1);
+    ASSERT_EQ(scroll->GetChildCount(), 3) << "the old entries are gone";
+    EXPECT_NE(Item(0), oldFirst);
+    EXPECT_EQ(TextOf(2, "Name"), "C");
+    EXPECT_EQ(*Shown(ImageOf(0)), first);
+}
+
+TEST_F(OurGamesUITest, AJpegIsCachedAsPngUnderItsOwnName) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
+    fc::test::TempDir tmp("jpeg");
+    ASSERT_EQ(IMG_SaveJPG(surface, tmp.File("x.jpg").c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    const std::string jpeg = ReadFile(tmp.File("x.jpg"));
+    server.SetRoute("/img/photo.jpg", 200, jpeg, {{"Content-Type", "image/jpeg"}});
+    ServeDocument({Entry("A", server.Url("/img/photo.jpg"), "com.velmora.a")});
+    OpenAndFill();
+
+    EXPECT_EQ(FilesIn(CacheFolder()), std::vector<std::string>{"photo.jpg"});
+    const std::string cached = ReadFile(CacheFolder() + "/photo.jpg");
+    EXPECT_EQ(cached.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(Decode(cached), *fc::Picture::Decode(jpeg));
+    EXPECT_EQ(*Shown(ImageOf(0)), *fc::Picture::Decode(jpeg));
+}
+
+TEST_F(OurGamesUITest, AFailedDocumentAlertsAndClosesTheList) {
+    // No route: the server answers 404.
+    ui->ShowOurGamesUI();
+    AnsweredFrames(FPS + 2);
+    const std::vector<fc::HostOverlay> shown = Dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "");
+    EXPECT_EQ(shown[0].message, CommErr());
+    EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(Traced("dialog").size(), 1u);
+    EXPECT_FALSE(popup->ActiveSelf());
+    EXPECT_EQ(scroll->GetChildCount(), 0);
+}
+
+TEST_F(OurGamesUITest, AnUnansweredDocumentTimesOutAfterTenSecondsAndClosesTheList) {
+    server.SetNoAnswer("/ourgames.json");
+    ui->ShowOurGamesUI();
+    NetFrames(FPS * 9 + FPS / 2);
+    EXPECT_TRUE(popup->ActiveSelf());
+    EXPECT_TRUE(Dialogs().empty());
+
+    NetFrames(FPS);
+    EXPECT_EQ(Dialogs().size(), 1u);
+    EXPECT_FALSE(popup->ActiveSelf());
+    EXPECT_FALSE(panel->ActiveSelf());
+}
+
+TEST_F(OurGamesUITest, ClosingWhileTheDocumentLoadsDropsItsLateAnswer) {
+    const struct {
+        const char* what;
+        bool backKey;
+    } cases[] = {{"the CLOSE shown while loading", false}, {"the back key", true}};
+    server.SetRoute("/img/a.png", 200, Png(Plain(2, 2, 1, 2, 3)));
+    ServeDocument({Entry("A", server.Url("/img/a.png"), "com.velmora.a")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->ShowOurGamesUI();
+        WaitTransfers();  // the answer is in; the list has not seen it yet
+        if (c.backKey)
+            PressBack();
+        else
+            loadingClose->Press();
+        EXPECT_FALSE(popup->ActiveSelf()) << "closed at once";
+
+        AnsweredFrames(FPS * 2);
+        EXPECT_FALSE(popup->ActiveSelf());
+        EXPECT_EQ(scroll->GetChildCount(), 0);
+        EXPECT_TRUE(Dialogs().empty());
+    }
+    EXPECT_EQ(RequestsFor("/img/a.png"), 0);
+}
+
+TEST_F(OurGamesUITest, ThePanelWaitsForAPictureAndTheBackKeyLeavesMeanwhile) {
+    server.SetNoAnswer("/img/slow.png");
+    ServeDocument({Entry("A", "", "com.velmora.a"),
+                   Entry("Slow", server.Url("/img/slow.png"), "com.velmora.slow")});
+    ui->ShowOurGamesUI();
+    WaitTransfers();
+    NetFrames(FPS * 20);  // a picture load has no time limit of its own
+    ASSERT_EQ(scroll->GetChildCount(), 2);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_TRUE(Dialogs().empty());
+
+    PressBack();
+    EXPECT_FALSE(popup->ActiveSelf());
+    NetFrames(FPS);
+    EXPECT_FALSE(panel->ActiveSelf());
+}
+
+TEST_F(OurGamesUITest, BadDocumentsListNothingAndBadPicturesKeepTheTemplate) {
+    const struct {
+        const char* what;
+        std::string body;
+    } documents[] = {
+        {"not JSON", "{\"games\": [ {\"name\": "},
+        {"games not a list", "{\"games\": 5}"},
+        {"a list, not an object", "[1, 2]"},
+        {"an empty body", ""},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.what);
+        server.SetRoute("/ourgames.json", 200, d.body);
+        OpenAndFill();
+        EXPECT_EQ(scroll->GetChildCount(), 0);
+        EXPECT_TRUE(Dialogs().empty());
+        ui->OnTouchButton("CLOSE");
+        NetFrames(FPS);
+        EXPECT_FALSE(popup->ActiveSelf());
+    }
+
+    server.SetRoute("/img/text.png", 200, "this is no picture");
+    server.SetRoute("/img/gone.png", 404, "");
+    ServeDocument({Entry("Text", server.Url("/img/text.png"), "com.velmora.t"),
+                   Entry("Gone", server.Url("/img/gone.png"), "com.velmora.g")});
+    OpenAndFill();
+    ASSERT_EQ(scroll->GetChildCount(), 2);
+    EXPECT_TRUE(HasTemplatePicture(0));
+    EXPECT_TRUE(HasTemplatePicture(1));
+    EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+}
+
+TEST_F(OurGamesUITest, TouchingAnEntryOpensItsPageAndReportsIt) {
+    const struct {
+        std::string bundle;
+        std::string eventName;
+    } cases[] = {
+        {"com.velmora.puzzle", "ourgames_puzzle"},
+        {"org.other.game", "ourgames_org.other.game"},
+        {"com.velmora.duo.com.velmora.x", "ourgames_duo.x"},
+    };
+    std::vector<nlohmann::json> entries;
+    for (const auto& c : cases) entries.push_back(Entry(c.bundle, "", c.bundle));
+    ServeDocument(entries);
+    OpenAndFill();
+    ASSERT_EQ(scroll->GetChildCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].bundle);
+        fc::PhoneHost::ClearOpenedURLs();
+        const size_t before = Traced("analytics").size();
+        Item(i)->GetComponent<OurGameItemBtn>()->OnTouchButton();
+        Frames(1);
+        const std::vector<fc::OpenedURL> opened = fc::PhoneHost::OpenedURLs();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].url, "https://example.com/" + cases[i].bundle);
+        const std::vector<nlohmann::json> sent = Traced("analytics");
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back()["name"], "our_games");
+        EXPECT_EQ(sent.back()["param"], cases[i].eventName);
+        EXPECT_EQ(sent.back()["value"], "button_click");
+    }
+}
+
+}  // namespace
