@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -16,6 +19,31 @@ constexpr int CHANNEL_POOL = 32;
 bool s_tried = false;
 bool s_open = false;
 Audio::PlayListener s_listener;
+
+// The sound libraries beneath SDL (ALSA above all) print their own lines on stderr while they
+// look for a device; a player without a sound card gets one line from us instead.
+class QuietStderr final {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 bool OpenWithCurrentDriver() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -33,11 +61,19 @@ bool Audio::Init(bool headless) {
     s_tried = true;
     Mix_Init(MIX_INIT_OGG);
     if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    s_open = OpenWithCurrentDriver();
-    if (!s_open && !headless) {
-        // No sound card or server: the dummy driver keeps playback state and lengths working.
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (headless) {
         s_open = OpenWithCurrentDriver();
+    } else {
+        {
+            QuietStderr quiet;
+            s_open = OpenWithCurrentDriver();
+        }
+        if (!s_open) {
+            // No sound card or server: the dummy driver keeps playback state and lengths working.
+            std::fprintf(stderr, "frostclimb: no sound device found; the game runs silent\n");
+            SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+            s_open = OpenWithCurrentDriver();
+        }
     }
     if (!s_open) {
         std::fprintf(stderr, "audio: no device, playing silently: %s\n", Mix_GetError());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "tests/app/AppFrameFixture.h"
 
@@ -76,6 +77,9 @@ struct DelayCase {
     std::function<void(AppFrameFixture&)> duringWait;
     bool plays;
 };
+
+// So that test listings show the case's name, not the bytes of the record.
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 
 class BgmDelayTest : public BgmPlayerTest, public ::testing::WithParamInterface<DelayCase> {};
 

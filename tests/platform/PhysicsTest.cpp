@@ -108,6 +108,7 @@ TEST_F(PhysicsTest, SolidBlockSwitchedToTriggerByAHookLetsTheBodyPass) {
     probe->onContact = [&](const Collision& c) { c.collider->SetIsTrigger(true); };
     Run(120);
     EXPECT_EQ(probe->contacts.size(), 1u);
+    EXPECT_TRUE(block->IsTrigger());
     EXPECT_LT(body->Position().y, -1.0f);
 }
 
