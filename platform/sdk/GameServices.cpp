@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/sdk/SqliteFile.h"
+
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
 #include "platform/sdk/LocalLeaderboard.h"
@@ -25,66 +27,27 @@ std::shared_ptr<Leaderboard> s_leaderboard;  // null: the local store of the dat
 
 constexpr int SCREEN_ROWS = 10;
 
+constexpr const char* SERVICES_SCHEMA =
+    "CREATE TABLE IF NOT EXISTS account(player TEXT PRIMARY KEY, name TEXT NOT NULL, signed_in "
+    "INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, percent REAL NOT NULL DEFAULT 0,"
+    " steps INTEGER NOT NULL DEFAULT 0);";
+
+std::string StorePath() {
+    CreateDirectory(DataDir());
+    return DataDir() + "/prefs.sqlite3";
+}
+
 // A connection of our own to the store's file, open for one operation.
 class Database final {
 public:
-    Database() {
-        const std::string dir = DataDir();
-        m_path = dir + "/prefs.sqlite3";
-        if (!CreateDirectory(dir) ||
-            sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            Fail("open");
-            return;
-        }
-        // The key-value store may be committing to the same file.
-        sqlite3_busy_timeout(m_db, 5000);
-        if (!Exec("CREATE TABLE IF NOT EXISTS account(player TEXT PRIMARY KEY, name TEXT NOT "
-                  "NULL, signed_in INTEGER NOT NULL DEFAULT 0);"
-                  "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, percent REAL NOT "
-                  "NULL DEFAULT 0,"
-                  " steps INTEGER NOT NULL DEFAULT 0);"))
-            Close();
-    }
-    ~Database() { Close(); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    bool Ok() const { return m_db != nullptr; }
-
-    bool Exec(const char* sql) {
-        if (!m_db) return false;
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-        std::fprintf(stderr, "frostclimb: game services store %s: %s\n", m_path.c_str(),
-                     error ? error : "error");
-        sqlite3_free(error);
-        return false;
-    }
-
-    /// Prepares `sql`; null (reported) on failure.
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            Fail("prepare");
-            stmt = nullptr;
-        }
-        return stmt;
-    }
-
-    void Fail(const char* what) {
-        std::fprintf(stderr, "frostclimb: game services store %s (%s): %s\n", m_path.c_str(), what,
-                     m_db ? sqlite3_errmsg(m_db) : "cannot open");
-    }
+    Database() : m_file(StorePath(), "game services store", SERVICES_SCHEMA) {}
+    bool Ok() const { return m_file.Ok(); }
+    sqlite3_stmt* Prepare(const char* sql) { return m_file.Prepare(sql); }
+    void Fail(const char* what) { m_file.Fail(what); }
 
 private:
-    void Close() {
-        if (m_db) sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-
-    std::string m_path;
-    sqlite3* m_db = nullptr;
+    SqliteFile m_file;
 };
 
 std::string Column(sqlite3_stmt* stmt, int i) {
@@ -301,7 +264,8 @@ void GameServices::ShowLeaderboardUI() {
         // Below the top rows, the player still sees where they stand.
         if (!ownShown && !board.empty())
             if (auto s = leaderboard->Standing(board, LOCAL_PLAYER_ID, Leaderboard::Span::AllTime))
-                screen.rows.push_back({std::to_string(s->rank), s->name, std::to_string(s->value), true});
+                screen.rows.push_back(
+                    {std::to_string(s->rank), s->name, std::to_string(s->value), true});
     }
     if (!top)
         screen.message = "The leaderboard cannot be read.";

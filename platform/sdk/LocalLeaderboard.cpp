@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/sdk/SqliteFile.h"
+
 namespace fc {
 namespace {
 
@@ -33,63 +35,24 @@ std::string SpanStart(Leaderboard::Span span) {
     return "";
 }
 
+constexpr const char* LEADERBOARD_SCHEMA =
+    "CREATE TABLE IF NOT EXISTS leaderboard(board TEXT NOT NULL, player TEXT NOT NULL, name TEXT "
+    "NOT NULL, score INTEGER NOT NULL, at TEXT NOT NULL, PRIMARY KEY(board, player));"
+    "CREATE INDEX IF NOT EXISTS leaderboard_by_score ON leaderboard(board, score DESC);";
+
 // One connection for one call: the key-value store commits to the same file between them.
 class Connection final {
 public:
-    explicit Connection(const std::string& path) : m_path(path) {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            Fail("open");
-            Close();
-            return;
-        }
-        sqlite3_busy_timeout(m_db, 5000);
-        if (!Exec("CREATE TABLE IF NOT EXISTS leaderboard(board TEXT NOT NULL, player TEXT NOT "
-                  "NULL, name TEXT NOT NULL, score INTEGER NOT NULL, at TEXT NOT NULL,"
-                  " PRIMARY KEY(board, player));"
-                  "CREATE INDEX IF NOT EXISTS leaderboard_by_score ON leaderboard(board, score "
-                  "DESC);"))
-            Close();
-    }
-    ~Connection() { Close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool Ok() const { return m_db != nullptr; }
-    sqlite3* Db() const { return m_db; }
-
-    bool Exec(const char* sql) {
-        if (!m_db) return false;
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-        std::fprintf(stderr, "frostclimb: leaderboard %s: %s\n", m_path.c_str(),
-                     error ? error : "error");
-        sqlite3_free(error);
-        return false;
-    }
-
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            Fail("prepare");
-            stmt = nullptr;
-        }
-        return stmt;
-    }
-
-    void Fail(const char* what) {
-        std::fprintf(stderr, "frostclimb: leaderboard %s (%s): %s\n", m_path.c_str(), what,
-                     m_db ? sqlite3_errmsg(m_db) : "cannot open");
-    }
+    explicit Connection(const std::string& path)
+        : m_file(path, "leaderboard", LEADERBOARD_SCHEMA) {}
+    bool Ok() const { return m_file.Ok(); }
+    sqlite3* Db() const { return m_file.Db(); }
+    bool Exec(const char* sql) { return m_file.Exec(sql); }
+    sqlite3_stmt* Prepare(const char* sql) { return m_file.Prepare(sql); }
+    void Fail(const char* what) { m_file.Fail(what); }
 
 private:
-    void Close() {
-        if (m_db) sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-
-    std::string m_path;
-    sqlite3* m_db = nullptr;
+    SqliteFile m_file;
 };
 
 // Finalizes on every way out.
@@ -188,8 +151,7 @@ std::optional<std::vector<Leaderboard::Score>> LocalLeaderboard::Top(const std::
 }
 
 std::optional<Leaderboard::Score> LocalLeaderboard::Standing(const std::string& board,
-                                                             const std::string& player,
-                                                             Span span) {
+                                                             const std::string& player, Span span) {
     Connection c(m_path);
     Statement q{c.Prepare(
         "SELECT player, name, score, at, (SELECT COUNT(*) FROM leaderboard b WHERE b.board = "
@@ -215,7 +177,8 @@ int64_t LocalLeaderboard::Count(const std::string& board, Span span) {
 
 std::optional<std::vector<std::string>> LocalLeaderboard::Boards() {
     Connection c(m_path);
-    Statement q{c.Prepare("SELECT board FROM leaderboard GROUP BY board ORDER BY MAX(at) DESC, board")};
+    Statement q{
+        c.Prepare("SELECT board FROM leaderboard GROUP BY board ORDER BY MAX(at) DESC, board")};
     if (!q) return std::nullopt;
     std::vector<std::string> out;
     int step;
