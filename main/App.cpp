@@ -1,5 +1,6 @@
 #include "main/App.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
+#include <tuple>
 #include <random>
 
 #include "app/GameManager.h"
@@ -26,6 +29,7 @@
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Display.h"
+#include "platform/render/OverlayLayout.h"
 #include "platform/render/PictureJobs.h"
 #include "platform/sdk/Ads.h"
 #include "platform/sdk/GameServices.h"
@@ -33,6 +37,7 @@
 #include "platform/storage/Files.h"
 #include "platform/text/TextUtil.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiHitTest.h"
@@ -47,7 +52,7 @@ const char* USAGE_LINES =
     "DIR]\n"
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--autoplay] [--trace FILE] [--screenshot FRAME:FILE.png]\n"
-    "                  [--dump-ui FILE] [--status] [--realtime] [--help]\n";
+    "                  [--dump-ui FILE] [--status] [--realtime] [--record FILE] [--help]\n";
 
 }  // namespace
 
@@ -67,7 +72,11 @@ const std::vector<OptionHelp>& OptionHelps() {
         {"--signed-out", "", "", "game services refuse sign-in", "signed in"},
         {"--no-ads", "", "", "advertisements never load", "ads load after 0.5 s"},
         {"--input", "FILE", "",
-         "scripted FRAME tap | press NAME | back | dialog INDEX | drag X1 Y1 X2 Y2 N lines",
+         "scripted FRAME tap | press NAME | back | dialog INDEX | drag X1 Y1 X2 Y2 N | key "
+         "enter|p lines, or a --record file",
+         "none"},
+        {"--record", "FILE", "/tmp/frostclimb-help.rec",
+         "write the run's input, seed, screen, time steps and downloads as an --input file",
          "none"},
         {"--autoplay", "", "", "the bot plays", "off"},
         {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none"},
@@ -151,6 +160,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return fail("--screen needs WxH, each 1..16384");
             o.screenWidth = w;
             o.screenHeight = h;
+            o.screenGiven = true;
         } else if (a == "--language") {
             const char* v = value("TAG");
             if (!v) return fail("--language needs a tag");
@@ -167,6 +177,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             const char* v = value("FILE");
             if (!v) return fail("--input needs a file");
             o.inputFile = v;
+        } else if (a == "--record") {
+            const char* v = value("FILE");
+            if (!v) return fail("--record needs a file");
+            o.recordFile = v;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--trace") {
@@ -204,7 +218,171 @@ constexpr fc::Vec2 PLAIN_TAP = fc::Input::SPACE_TAP_POSITION;
 // score submission and the result screen of that play are in the trace.
 constexpr long AFTER_GAMEOVER_FRAMES = 120;
 
-void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e) {
+// SIGTERM ends a run as closing the window does.
+volatile std::sig_atomic_t s_terminate = 0;
+extern "C" void OnTerminate(int) { s_terminate = 1; }
+
+// Bodies up to this size are kept in a record (Base64); larger ones load from their address.
+constexpr size_t RECORD_BODY_LIMIT = 1u << 20;
+
+std::string FloatText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+// --record: writes the run's input as the host loop saw it, as an --input file. Lines are
+// written in frame order; a touch's line waits until it is lifted (a drag needs its length),
+// and the lines after it wait with it.
+class Recorder final {
+public:
+    ~Recorder() {
+        if (m_file) std::fclose(m_file);
+    }
+    bool Open(const std::string& path) {
+        m_file = std::fopen(path.c_str(), "w");
+        return m_file != nullptr;
+    }
+    bool IsOpen() const { return m_file != nullptr; }
+
+    void Header(long seed, int width, int height) {
+        Add("version " + std::to_string(RECORD_VERSION));
+        Add("seed " + std::to_string(seed));
+        Add("screen " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void Step(long frame, float dt) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%ld dt %a", frame, static_cast<double>(dt));
+        Add(buf);
+    }
+    /// A host overlay answered (by a scripted `dialog`, or by a touch the display gave it).
+    void Dialog(long frame, int index) {
+        m_dialogs.push_back(std::to_string(frame) + " dialog " + std::to_string(index));
+    }
+    void Quit(long frame) { Add(std::to_string(frame) + " quit"); }
+    void Download(const fc::HttpRequest& request, bool atStart, long frame) {
+        fc::HttpClient::Answer a;
+        a.frame = frame;
+        a.atStart = atStart;
+        a.method = request.Method();
+        a.url = request.Url();
+        a.status = request.Status();
+        a.error = request.Error();
+        if (request.Text().size() <= RECORD_BODY_LIMIT) a.body = request.Text();
+        Add(DownloadLine(a));
+    }
+
+    /// The frame's input, once it is all read and injected and before the interface sees it.
+    /// `overlays` is the overlay stack before the display read its events.
+    void Observe(long frame, const fc::Input& input, const std::vector<fc::HostOverlay>& overlays) {
+        const std::vector<fc::Input::HeldTouch> touches = input.AllTouches();
+        // A touch the display already gave to an overlay: its answer, not the touch, replays.
+        for (const fc::Input::HeldTouch& t : touches) {
+            if (t.touch.phase != fc::TouchPhase::Began || !t.taken || overlays.empty()) continue;
+            const int index = fc::OverlayLayout::For(fc::Canvas::TargetWidth(),
+                                                     fc::Canvas::TargetHeight(), overlays.back())
+                                  .ButtonAt(t.touch.position);
+            if (index >= 0)
+                m_dialogs.insert(m_dialogs.begin(),
+                                 std::to_string(frame) + " dialog " + std::to_string(index));
+            break;
+        }
+        for (std::string& line : m_dialogs) Add(std::move(line));
+        m_dialogs.clear();
+        if (input.BackKeyDown()) Add(std::to_string(frame) + " back");
+        for (fc::Key key : input.KeysDown()) {
+            if (key == fc::Key::Enter) Add(std::to_string(frame) + " key enter");
+            if (key == fc::Key::P) Add(std::to_string(frame) + " key p");
+        }
+        std::map<int64_t, Held> still;
+        for (const fc::Input::HeldTouch& t : touches) {
+            const int64_t id = t.touch.fingerId;
+            auto held = m_held.find(id);
+            if (t.touch.phase == fc::TouchPhase::Began) {
+                // Down again before this loop saw it lifted: the earlier touch ends here.
+                if (held != m_held.end()) {
+                    End(held->second, frame, held->second.last);
+                    m_held.erase(held);
+                }
+                Held h{frame, t.touch.position, t.touch.position, SIZE_MAX};
+                if (!t.taken) {
+                    h.line = m_base + m_lines.size();
+                    m_lines.push_back({});
+                }
+                held = m_held.emplace(id, h).first;
+            }
+            if (held == m_held.end()) continue;
+            held->second.last = t.touch.position;
+            if (t.lifted)
+                End(held->second, frame, t.touch.position);
+            else
+                still.emplace(id, held->second);
+            m_held.erase(held);
+        }
+        // Touches gone without being seen lifted (the input was reset).
+        for (auto& [id, h] : m_held) End(h, frame, h.last);
+        m_held = std::move(still);
+        Flush();
+    }
+
+    /// At exit: touches still held end at the last frame.
+    void Finish(long frame) {
+        for (auto& [id, h] : m_held) End(h, frame, h.last);
+        m_held.clear();
+        for (std::string& line : m_dialogs) Add(std::move(line));
+        m_dialogs.clear();
+        Flush();
+    }
+
+private:
+    struct Held {
+        long start;
+        fc::Vec2 from, last;
+        size_t line;  // SIZE_MAX: an overlay took it, not recorded
+    };
+    struct Line {
+        std::string text;
+        bool done = false;
+    };
+
+    void Add(std::string text) {
+        m_lines.push_back({std::move(text), true});
+        Flush();
+    }
+    void End(const Held& h, long frame, fc::Vec2 to) {
+        if (h.line == SIZE_MAX) return;
+        const long frames = frame - h.start;
+        Line& line = m_lines[h.line - m_base];
+        const fc::Vec2 space = fc::Input::SPACE_TAP_POSITION;
+        if (frames == 0 && h.from.x == space.x && h.from.y == space.y && to.x == space.x &&
+            to.y == space.y)
+            line.text = std::to_string(h.start) + " tap";
+        else
+            line.text = std::to_string(h.start) + " drag " + FloatText(h.from.x) + " " +
+                        FloatText(h.from.y) + " " + FloatText(to.x) + " " + FloatText(to.y) + " " +
+                        std::to_string(frames);
+        line.done = true;
+    }
+    void Flush() {
+        if (!m_file) return;
+        bool wrote = false;
+        while (!m_lines.empty() && m_lines.front().done) {
+            std::fputs((m_lines.front().text + "\n").c_str(), m_file);
+            m_lines.erase(m_lines.begin());
+            ++m_base;
+            wrote = true;
+        }
+        if (wrote) std::fflush(m_file);
+    }
+
+    std::FILE* m_file = nullptr;
+    std::vector<Line> m_lines;  // not yet written; the first is line number m_base
+    size_t m_base = 0;
+    std::map<int64_t, Held> m_held;
+    std::vector<std::string> m_dialogs;
+};
+
+void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e, Recorder& recorder, long frame) {
     switch (e.kind) {
         case ScriptEvent::Kind::Tap:
             fc::Input::Get().InjectTap(PLAIN_TAP);
@@ -226,8 +404,13 @@ void ApplyScriptEvent(fc::Engine& engine, const ScriptEvent& e) {
             break;
         }
         case ScriptEvent::Kind::Dialog:
-            fc::HostOverlays::Press(e.index);
+            if (fc::HostOverlays::Press(e.index)) recorder.Dialog(frame, e.index);
             break;
+        case ScriptEvent::Kind::Key:
+            fc::Input::Get().InjectKey(e.name == "enter" ? fc::Key::Enter : fc::Key::P);
+            break;
+        case ScriptEvent::Kind::Quit:
+            break;  // the host loop ends the run
         case ScriptEvent::Kind::Drag:
             break;  // held over several frames: ScriptedDrags
     }
@@ -310,15 +493,7 @@ long DrawSeed() {
 }
 
 int RunApp(const Options& options) {
-    const long seed = options.seed ? *options.seed : DrawSeed();
-    fc::Random::Seed(static_cast<uint64_t>(seed));
-    if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile)) {
-        std::fprintf(stderr, "frostclimb: cannot write trace %s\n", options.traceFile.c_str());
-        return 1;
-    }
-    // First, so that any trace says how to repeat its run.
-    fc::Trace::Emit("seed", {{"value", seed}});
-    std::vector<ScriptEvent> script;
+    InputScript script;
     if (!options.inputFile.empty()) {
         std::optional<std::string> text = fc::ReadFile(options.inputFile);
         std::string error;
@@ -330,6 +505,39 @@ int RunApp(const Options& options) {
         }
         script = std::move(*parsed);
     }
+    // A record replays only on the seed and screen it was made with.
+    if (script.seed && options.seed && *script.seed != *options.seed) {
+        std::fprintf(stderr, "frostclimb: %s was recorded with seed %ld, not --seed %ld\n",
+                     options.inputFile.c_str(), *script.seed, *options.seed);
+        return 2;
+    }
+    int screenWidth = options.screenWidth, screenHeight = options.screenHeight;
+    if (script.screen) {
+        if (options.screenGiven && *script.screen != std::make_pair(screenWidth, screenHeight)) {
+            std::fprintf(stderr, "frostclimb: %s was recorded with screen %dx%d, not --screen %dx%d\n",
+                         options.inputFile.c_str(), script.screen->first, script.screen->second,
+                         screenWidth, screenHeight);
+            return 2;
+        }
+        std::tie(screenWidth, screenHeight) = *script.screen;
+    }
+    const long seed = options.seed ? *options.seed : script.seed ? *script.seed : DrawSeed();
+    fc::Random::Seed(static_cast<uint64_t>(seed));
+    if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile)) {
+        std::fprintf(stderr, "frostclimb: cannot write trace %s\n", options.traceFile.c_str());
+        return 1;
+    }
+    // First, so that any trace says how to repeat its run.
+    fc::Trace::Emit("seed", {{"value", seed}});
+    Recorder recorder;
+    if (!options.recordFile.empty()) {
+        if (!recorder.Open(options.recordFile)) {
+            std::fprintf(stderr, "frostclimb: cannot write record %s\n",
+                         options.recordFile.c_str());
+            return 1;
+        }
+        recorder.Header(seed, screenWidth, screenHeight);
+    }
     if (!options.dataDir.empty()) {
         if (!fc::CreateDirectory(options.dataDir)) {
             std::fprintf(stderr, "frostclimb: cannot use data folder %s\n",
@@ -338,7 +546,7 @@ int RunApp(const Options& options) {
         }
         fc::SetDataDir(options.dataDir);
     }
-    fc::Screen::SetDeviceSize(options.screenWidth, options.screenHeight);
+    fc::Screen::SetDeviceSize(screenWidth, screenHeight);
     if (!options.language.empty()) fc::PhoneHost::SetLanguage(options.language);
     fc::PhoneHost::SetLaunchesDesktop(!options.headless);
     if (!options.server.empty()) {
@@ -354,6 +562,14 @@ int RunApp(const Options& options) {
         [](const std::string& method, const std::string& url, const std::string& result) {
             fc::Trace::Emit("http", {{"method", method}, {"url", url}, {"result", result}});
         });
+    fc::HttpClient::Shared().SetReplay(script.downloads);
+    if (recorder.IsOpen())
+        fc::HttpClient::Shared().SetFinishHook(
+            [&recorder](const fc::HttpRequest& request, bool atStart) {
+                recorder.Download(request, atStart, fc::HttpClient::Shared().Frame());
+            });
+    s_terminate = 0;
+    std::signal(SIGTERM, OnTerminate);
     fc::Audio::Init(options.headless);
 
     int exitCode = 0;
@@ -391,27 +607,42 @@ int RunApp(const Options& options) {
                 exitReason = "gameover";
                 break;
             }
+            const long next = frame + 1;  // the frame that BeginFrame begins
             float dt = fc::Time::FIXED_FRAME;
             if (!options.headless) {
                 const auto now = std::chrono::steady_clock::now();
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
+            // A record's steps replace the clock's, so that a windowed play replays exactly.
+            if (const auto step = script.steps.find(next); step != script.steps.end())
+                dt = step->second;
+            if (dt != fc::Time::FIXED_FRAME) recorder.Step(next, dt);
             engine.BeginFrame(dt);
+            fc::HttpClient::Shared().SetFrame(next);
+            const std::vector<fc::HostOverlay> overlaysBefore =
+                recorder.IsOpen() ? fc::HostOverlays::Snapshot() : std::vector<fc::HostOverlay>{};
             const fc::Display::Events events = display->PollEvents(fc::Input::Get());
-            if (events.quit) engine.Quit();
+            bool quit = events.quit || s_terminate;
             for (bool paused : events.pauseChanges) engine.SendApplicationPaused(paused);
 
-            const long next = frame + 1;  // the frame that BeginFrame began
             drags.Advance();
-            while (nextScript < script.size() && script[nextScript].frame <= next) {
-                const ScriptEvent& e = script[nextScript++];
+            while (nextScript < script.events.size() && script.events[nextScript].frame <= next) {
+                const ScriptEvent& e = script.events[nextScript++];
                 if (e.kind == ScriptEvent::Kind::Drag)
                     drags.Start(e);
+                else if (e.kind == ScriptEvent::Kind::Quit)
+                    quit = true;
                 else
-                    ApplyScriptEvent(engine, e);
+                    ApplyScriptEvent(engine, e, recorder, next);
+            }
+            if (quit) {
+                engine.Quit();
+                recorder.Quit(next);
             }
             if (bot) bot->Update(engine);
+            // The one point where the frame's input is recorded: all of it is in, none is used.
+            if (recorder.IsOpen()) recorder.Observe(next, fc::Input::Get(), overlaysBefore);
             fc::UiEventSystem::Process(engine, fc::Input::Get());
             fc::HttpClient::Shared().Poll();
 
@@ -441,6 +672,7 @@ int RunApp(const Options& options) {
         }
         // Read before the quit hooks: the manager drops its saved data when the application quits.
         const nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
+        recorder.Finish(frame);
         engine.SendApplicationQuits();
 
         if (!options.dumpUiFile.empty()) {
@@ -455,6 +687,9 @@ int RunApp(const Options& options) {
         fc::HostOverlays::Clear();
     }
     fc::HttpClient::Shared().Shutdown();
+    fc::HttpClient::Shared().SetFinishHook(nullptr);
+    fc::HttpClient::Shared().SetReplay({});
+    std::signal(SIGTERM, SIG_DFL);
     // Cache files being written are finished, never left half done.
     fc::PictureJobs::Finish();
     fc::Audio::Shutdown();

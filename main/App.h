@@ -18,11 +18,13 @@ struct Options {
     std::string dataDir;
     int screenWidth = 640;
     int screenHeight = 1136;
+    bool screenGiven = false;  ///< --screen was on the command line
     std::string language;
     std::string server;
     bool signedOut = false;
     bool noAds = false;
     std::string inputFile;
+    std::string recordFile;
     bool autoplay = false;
     std::string traceFile;
     std::vector<std::pair<long, std::string>> screenshots;

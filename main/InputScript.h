@@ -1,27 +1,48 @@
-// The --input file: scripted taps, presses, back keys and dialog answers by frame.
+// The --input file: scripted taps, presses, back keys and dialog answers by frame, and what a
+// --record run adds so that it replays: its seed and screen, time steps and downloads.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/net/HttpClient.h"
+
 namespace frostclimb {
 
+/// The record format this build writes (`version V`) and the newest it reads.
+constexpr int RECORD_VERSION = 1;
+
 struct ScriptEvent {
-    enum class Kind { Tap, Press, Back, Dialog, Drag };
+    enum class Kind { Tap, Press, Back, Dialog, Drag, Key, Quit };
     long frame = 0;
     Kind kind = Kind::Tap;
-    std::string name;                      ///< control name for Press
+    std::string name;                      ///< control name for Press; "enter" or "p" for Key
     int index = 0;                         ///< button index for Dialog; frames held for Drag
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  ///< Drag: from and to, rendering pixels
 };
 
-/// Parses "FRAME tap", "FRAME press NAME", "FRAME back", "FRAME dialog INDEX" and
+struct InputScript {
+    std::optional<int> version;
+    std::optional<long> seed;
+    std::optional<std::pair<int, int>> screen;  ///< width, height
+    std::vector<ScriptEvent> events;            ///< in frame order
+    std::map<long, float> steps;                ///< frame -> time step, where not 1/60 s
+    std::vector<fc::HttpClient::Answer> downloads;
+};
+
+/// Parses one event a line: "FRAME tap", "FRAME press NAME", "FRAME back", "FRAME dialog INDEX",
 /// "FRAME drag X1 Y1 X2 Y2 N" (a touch down at X1 Y1, moved in a straight line to X2 Y2 over N
-/// frames, then lifted; N may be 0), one a line;
-/// blank lines and lines starting with # are skipped. On a bad line returns nothing and sets
-/// `error` to "line N: ...".
-std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text,
-                                                         std::string& error);
+/// frames, then lifted; N may be 0), "FRAME key enter|p", "FRAME quit" (the window closed);
+/// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" (seconds, any
+/// strtof form, hex floats included) and "FRAME http METHOD STATUS start|poll URL BODY OUTCOME"
+/// (BODY "-" when not kept, else "b64:" and the body in Base64; OUTCOME "ok" or the error
+/// text, to the end of the line). Blank lines and lines starting with # are skipped. On a bad
+/// line returns nothing and sets `error` to "line N: ...".
+std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
+
+/// A download's line as ParseInputScript reads it (without the trailing newline).
+std::string DownloadLine(const fc::HttpClient::Answer& answer);
 
 }  // namespace frostclimb

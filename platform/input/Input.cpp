@@ -125,4 +125,11 @@ bool Input::ConsumeFirstBegan() {
     return false;
 }
 
+std::vector<Input::HeldTouch> Input::AllTouches() const {
+    std::vector<HeldTouch> out;
+    for (const Record& r : m_touches)
+        out.push_back({r.touch, r.consumed, r.releasePending || r.touch.phase == TouchPhase::Ended});
+    return out;
+}
+
 }  // namespace fc

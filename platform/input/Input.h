@@ -81,6 +81,15 @@ public:
     /// overlays take such a touch. Returns whether one was taken.
     bool ConsumeFirstBegan();
 
+    /// One touch as the input holds it, those a host overlay took included (--record).
+    struct HeldTouch {
+        Touch touch;
+        bool taken = false;   ///< hidden from the game (a host overlay took it)
+        bool lifted = false;  ///< lifted: Ended, or lifted in the frame it went down
+    };
+    /// Every touch of this frame in the order they went down.
+    std::vector<HeldTouch> AllTouches() const;
+
 private:
     struct Record {
         Touch touch;

@@ -184,6 +184,12 @@ struct HttpClient::Impl {
     std::vector<fs::path> fileRoots;
     std::string caFile;
     TransferLimits limits;
+    FinishHook finishHook;
+    long frame = 0;
+    std::vector<Answer> answers;
+    std::vector<bool> answerUsed;
+    // Requests answered from the record, waiting for their frame.
+    std::vector<std::pair<std::shared_ptr<HttpRequest>, std::size_t>> replaying;
 
     ~Impl() {
         if (multi != nullptr) {
@@ -195,6 +201,28 @@ struct HttpClient::Impl {
         if (trace) {
             trace(request.Method(), request.Url(), request.Error().value_or("ok"));
         }
+    }
+
+    void Done(const HttpRequest& request, bool atStart) const {
+        Trace(request);
+        if (finishHook) {
+            finishHook(request, atStart);
+        }
+    }
+
+    // The first unused recorded answer for this request, or none.
+    std::optional<std::size_t> TakeAnswer(const std::string& method, const std::string& url) {
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (!answerUsed[i] && answers[i].method == method && answers[i].url == url) {
+                answerUsed[i] = true;
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void FinishReplayed(HttpRequest& request, const Answer& answer) const {
+        request.Finish(answer.status, answer.body.value_or(std::string()), answer.error);
     }
 
     // Takes the transfer out of curl and out of the table and completes its request. The
@@ -250,10 +278,22 @@ std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, const Form
 std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::string& url,
                                                const FormFields* fields) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(this, std::move(method), url));
+    if (const std::optional<std::size_t> taken = m_impl->TakeAnswer(request->Method(), url)) {
+        const Answer& answer = m_impl->answers[*taken];
+        if (answer.body || answer.error) {
+            if (answer.atStart) {
+                m_impl->FinishReplayed(*request, answer);
+                m_impl->Done(*request, true);
+            } else {
+                m_impl->replaying.emplace_back(request, *taken);
+            }
+            return request;
+        }
+    }
     const FileCheck file = CheckFileAddress(url, m_impl->fileRoots);
     if (!file.error.empty()) {
         request->Finish(0, {}, file.error);
-        m_impl->Trace(*request);
+        m_impl->Done(*request, true);
         return request;
     }
     auto transfer = std::make_unique<Transfer>();
@@ -264,7 +304,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     transfer->easy = curl_easy_init();
     if (m_impl->multi == nullptr || transfer->easy == nullptr) {
         request->Finish(0, {}, SETUP_FAILED);
-        m_impl->Trace(*request);
+        m_impl->Done(*request, true);
         return request;
     }
 
@@ -315,7 +355,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     }
     if (!ok || curl_multi_add_handle(m_impl->multi, easy) != CURLM_OK) {
         request->Finish(0, {}, SETUP_FAILED);
-        m_impl->Trace(*request);
+        m_impl->Done(*request, true);
         return request;
     }
     m_impl->running.emplace(request.get(), std::move(transfer));
@@ -323,6 +363,22 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
 }
 
 void HttpClient::Poll() {
+    // Recorded answers first, in the order their requests started; an aborted one waits for
+    // the game's own Abort.
+    std::vector<std::shared_ptr<HttpRequest>> replayed;
+    for (auto it = m_impl->replaying.begin(); it != m_impl->replaying.end();) {
+        const Answer& answer = m_impl->answers[it->second];
+        if (answer.frame <= m_impl->frame && answer.error != std::optional<std::string>(ABORTED)) {
+            m_impl->FinishReplayed(*it->first, answer);
+            replayed.push_back(std::move(it->first));
+            it = m_impl->replaying.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& request : replayed) {
+        m_impl->Done(*request, false);
+    }
     if (m_impl->multi == nullptr || m_impl->running.empty()) {
         return;
     }
@@ -346,7 +402,7 @@ void HttpClient::Poll() {
     }
     for (const auto& request : finished) {
         if (request) {
-            m_impl->Trace(*request);
+            m_impl->Done(*request, false);
         }
     }
 }
@@ -367,6 +423,10 @@ void HttpClient::Shutdown() {
     while (!m_impl->running.empty()) {
         m_impl->Finish(m_impl->running.begin()->first, std::nullopt);
     }
+    for (auto& [request, index] : m_impl->replaying) {
+        request->Finish(0, {}, std::string(ABORTED));
+    }
+    m_impl->replaying.clear();
     if (m_impl->multi != nullptr) {
         curl_multi_cleanup(m_impl->multi);
         m_impl->multi = nullptr;
@@ -382,6 +442,17 @@ void HttpClient::SetFileRoots(std::vector<std::string> folders) {
             m_impl->fileRoots.push_back(NormalFolder(folder));
         }
     }
+}
+
+void HttpClient::SetFinishHook(FinishHook hook) { m_impl->finishHook = std::move(hook); }
+
+void HttpClient::SetFrame(long frame) { m_impl->frame = frame; }
+
+long HttpClient::Frame() const { return m_impl->frame; }
+
+void HttpClient::SetReplay(std::vector<Answer> answers) {
+    m_impl->answers = std::move(answers);
+    m_impl->answerUsed.assign(m_impl->answers.size(), false);
 }
 
 void HttpClient::SetCaFile(const std::string& path) { m_impl->caFile = path; }
@@ -409,8 +480,18 @@ std::string FileUrl(const std::string& path) {
 }
 
 void HttpClient::Abort(HttpRequest& request) {
+    auto& replaying = m_impl->replaying;
+    const auto held = std::find_if(replaying.begin(), replaying.end(),
+                                   [&](const auto& r) { return r.first.get() == &request; });
+    if (held != replaying.end()) {
+        std::shared_ptr<HttpRequest> finished = std::move(held->first);
+        replaying.erase(held);
+        finished->Finish(0, {}, std::string(ABORTED));
+        m_impl->Done(*finished, false);
+        return;
+    }
     if (std::shared_ptr<HttpRequest> finished = m_impl->Finish(&request, std::nullopt)) {
-        m_impl->Trace(*finished);
+        m_impl->Done(*finished, false);
     }
 }
 

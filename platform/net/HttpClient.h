@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,30 @@ public:
 
     /// Limits for later requests; the defaults are the constants above.
     void SetTransferLimits(const TransferLimits& limits);
+
+    // Record and replay (--record, --input) ---------------------------------------------
+    /// How one request ended, as a record keeps it.
+    struct Answer {
+        long frame = 0;        ///< the host frame (SetFrame) it finished in
+        bool atStart = false;  ///< done at once inside Get or Post (e.g. a refused address)
+        std::string method;
+        std::string url;
+        int status = 0;
+        std::optional<std::string> error;  ///< absent: "ok"
+        std::optional<std::string> body;   ///< absent: not kept; the request goes to the network
+    };
+    /// Called for every finished request, after the trace hook, with whether it finished inside
+    /// Get or Post.
+    using FinishHook = std::function<void(const HttpRequest& request, bool atStart)>;
+    void SetFinishHook(FinishHook hook);
+    /// The host's frame number, set before each Poll; recorded answers finish by it.
+    void SetFrame(long frame);
+    long Frame() const;
+    /// Later requests whose method and address match an unused answer (first come, first
+    /// taken) take it instead of a transfer: done at once when it was done at once, else in
+    /// the first Poll whose frame has reached its frame. An answer "ok" without a body leaves
+    /// the request to the network. Replaces the previous answers.
+    void SetReplay(std::vector<Answer> answers);
 
 private:
     friend class HttpRequest;

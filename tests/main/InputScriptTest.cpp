@@ -7,9 +7,10 @@ namespace {
 
 TEST(InputScriptTest, ReadsEveryEventKindInFrameOrder) {
     std::string error;
-    auto events = ParseInputScript(
+    auto script = ParseInputScript(
         "# a play\n120 press START\n\n300 tap\r\n10 back\n400 dialog 1\n500 drag 320 900 320.5 300 20\n", error);
-    ASSERT_TRUE(events) << error;
+    ASSERT_TRUE(script) << error;
+    const auto* events = &script->events;
     ASSERT_EQ(events->size(), 5u);
     EXPECT_EQ((*events)[0].kind, ScriptEvent::Kind::Back);
     EXPECT_EQ((*events)[1].name, "START");
@@ -22,6 +23,47 @@ TEST(InputScriptTest, ReadsEveryEventKindInFrameOrder) {
     EXPECT_EQ(drag.x2, 320.5f);
     EXPECT_EQ(drag.y2, 300.0f);
     EXPECT_EQ(drag.index, 20);
+}
+
+TEST(InputScriptTest, ReadsARecordsHeaderStepsKeysAndDownloads) {
+    fc::HttpClient::Answer page;
+    page.frame = 40;
+    page.method = "GET";
+    page.url = "http://127.0.0.1:1/GameBanner.json";
+    page.status = 200;
+    page.body = std::string("{\"a\": 1}\n\0tail", 15);
+    fc::HttpClient::Answer refused = page;
+    refused.atStart = true;
+    refused.status = 0;
+    refused.body.reset();
+    refused.error = "file address refused: outside\nthe allowed folders";
+    const std::string text = "version 1\nseed 123456789012\nscreen 1136x640\n7 key enter\n8 key p\n"
+                             "9 quit\n3 dt 0x1.47ae14p-6\n4 dt 0.02\n" +
+                             DownloadLine(page) + "\n" + DownloadLine(refused) + "\n";
+    std::string error;
+    auto script = ParseInputScript(text, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->version, 1);
+    EXPECT_EQ(script->seed, 123456789012L);
+    EXPECT_EQ(script->screen, std::make_pair(1136, 640));
+    ASSERT_EQ(script->events.size(), 3u);
+    EXPECT_EQ(script->events[0].kind, ScriptEvent::Kind::Key);
+    EXPECT_EQ(script->events[0].name, "enter");
+    EXPECT_EQ(script->events[1].name, "p");
+    EXPECT_EQ(script->events[2].kind, ScriptEvent::Kind::Quit);
+    EXPECT_EQ(script->steps, (std::map<long, float>{{3, 0x1.47ae14p-6f}, {4, 0.02f}}));
+    ASSERT_EQ(script->downloads.size(), 2u);
+    const auto& a = script->downloads[0];
+    EXPECT_EQ(a.frame, 40);
+    EXPECT_FALSE(a.atStart);
+    EXPECT_EQ(a.url, page.url);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, page.body);  // binary bytes survive
+    EXPECT_FALSE(a.error);
+    const auto& b = script->downloads[1];
+    EXPECT_TRUE(b.atStart);
+    EXPECT_FALSE(b.body);
+    EXPECT_EQ(b.error, "file address refused: outside the allowed folders");
 }
 
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
@@ -38,6 +80,16 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"-5 tap", "line 1: frame must be a count"},
         {"10 drag 1 2 3", "line 1: drag needs X1 Y1 X2 Y2 and a frame count"},
         {"10 drag 1 2 3 4 -1", "line 1: drag needs X1 Y1 X2 Y2 and a frame count"},
+        {"10 key space", "line 1: key needs enter or p"},
+        {"version 99", "line 1: record version 99 is newer than this game's 1"},
+        {"seed x", "line 1: seed needs a number"},
+        {"screen 640", "line 1: screen needs WxH, each 1..16384"},
+        {"10 dt fast", "line 1: dt needs a time step in seconds"},
+        {"10 dt -0.1", "line 1: dt needs a time step in seconds"},
+        {"10 http GET 200 poll file:///a b64:!! ok", "line 1: http body must be - or b64:BASE64"},
+        {"10 http GET 200 later file:///a - ok",
+         "line 1: http needs METHOD STATUS start|poll URL BODY OUTCOME"},
+        {"10 http GET 200 poll file:///a -", "line 1: http needs an outcome"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,0 +1,244 @@
+// --record through the executable: what one run writes, another plays again frame for frame
+// without the bot, the network or the wall clock.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/net/HttpClient.h"
+#include "tests/app/TempDataDir.h"
+
+namespace {
+
+const std::string NO_SERVER = " --server file:///nonexistent-frostclimb-content/";
+
+int RunGame(const std::string& args, std::string* out = nullptr) {
+    const std::string command = std::string(FROSTCLIMB_BIN) + " --headless " + args + " 2>/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    std::string text;
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    const int status = ::pclose(p);
+    if (out) *out = text;
+    return WEXITSTATUS(status);
+}
+
+std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+// The events a replay must repeat, each with its frame.
+std::vector<std::string> Played(const std::string& tracePath,
+                                const std::vector<std::string>& kinds = {}) {
+    std::vector<std::string> wanted = {"playState", "score", "icePommet", "gameState"};
+    wanted.insert(wanted.end(), kinds.begin(), kinds.end());
+    std::vector<std::string> out;
+    for (auto e : ReadTrace(tracePath))
+        if (std::find(wanted.begin(), wanted.end(), e["event"]) != wanted.end()) out.push_back(e.dump());
+    return out;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Count(const std::vector<std::string>& events, const std::string& kind) {
+    return std::count_if(events.begin(), events.end(), [&](const std::string& e) {
+        return nlohmann::json::parse(e)["event"] == kind;
+    });
+}
+
+// Records a run, replays its record on fresh data folders, and hands back both traces' events.
+struct RecordedRun {
+    std::vector<std::string> recorded, replayed;
+    std::string record;
+};
+RecordedRun RecordAndReplay(const std::string& recordArgs, const std::string& replayArgs,
+                            const std::vector<std::string>& kinds = {}) {
+    TempDataDir a, b;
+    const std::string rec = a.Path() + "/run.rec";
+    RecordedRun r;
+    EXPECT_EQ(RunGame(recordArgs + " --data-dir " + a.Path() + "/data --record " + rec +
+                      " --trace " + a.Path() + "/t.jsonl"),
+              0);
+    EXPECT_EQ(RunGame(replayArgs + " --input " + rec + " --data-dir " + b.Path() +
+                      "/data --trace " + b.Path() + "/t.jsonl"),
+              0);
+    r.recorded = Played(a.Path() + "/t.jsonl", kinds);
+    r.replayed = Played(b.Path() + "/t.jsonl", kinds);
+    r.record = ReadText(rec);
+    return r;
+}
+
+TEST(RecordReplayTest, ABotRunReplaysWithoutTheBot) {
+    const RecordedRun r = RecordAndReplay("--autoplay --frames 2000 --seed 7", "--frames 2000");
+    EXPECT_EQ(r.record.rfind("version 1\nseed 7\nscreen 640x1136\n", 0), 0u) << r.record;
+    EXPECT_GE(Count(r.recorded, "score"), 5u) << "the bot climbs";
+    EXPECT_EQ(r.replayed, r.recorded);
+}
+
+TEST(RecordReplayTest, ScriptedPressesDragsKeysAndADialogAnswerReplay) {
+    TempDataDir dir;
+    const std::string script = dir.Path() + "/script.txt";
+    // The home screen's leave question refused, a play paused by P and continued, a drag, taps.
+    std::ofstream(script) << "300 press TIP\n340 press CLOSE\n380 back\n420 dialog 1\n"
+                             "440 drag 320 900 330 500 12\n460 press START\n480 tap\n"
+                             "500 key p\n540 press CONTINUE\n560 tap\n590 tap\n620 tap\n";
+    const RecordedRun r =
+        RecordAndReplay("--frames 1100 --seed 4 --input " + script + NO_SERVER,
+                        "--frames 1100" + NO_SERVER, {"dialog", "scene", "bgm", "sound"});
+    EXPECT_NE(r.record.find("\n420 dialog 1\n"), std::string::npos) << r.record;
+    EXPECT_NE(r.record.find("\n500 key p\n"), std::string::npos) << r.record;
+    EXPECT_NE(r.record.find("\n380 back\n"), std::string::npos) << r.record;
+    EXPECT_NE(r.record.find("\n440 drag 320 900 330 500 12\n"), std::string::npos) << r.record;
+    EXPECT_EQ(r.record.find("press"), std::string::npos) << "presses are kept as touches";
+    EXPECT_EQ(Count(r.recorded, "dialog"), 1u);
+    EXPECT_EQ(r.replayed, r.recorded);
+}
+
+TEST(RecordReplayTest, DownloadsReplayFromTheRecordWhenTheServerIsGone) {
+    // A copy of the bundled server shows the banner, and is gone before the replay.
+    TempDataDir content;
+    const std::filesystem::path server = std::filesystem::path(content.Path()) / "server";
+    std::filesystem::copy(std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "server", server,
+                          std::filesystem::copy_options::recursive);
+    const std::string flags = " --frames 900 --server " + fc::FileUrl(server.string()) + "/";
+    TempDataDir a, b;
+    const std::string rec = a.Path() + "/run.rec";
+    ASSERT_EQ(RunGame("--seed 2 --record " + rec + " --trace " + a.Path() + "/t.jsonl --data-dir " +
+                      a.Path() + "/data" + flags),
+              0);
+    std::filesystem::remove_all(server);
+    ASSERT_EQ(RunGame("--input " + rec + " --trace " + b.Path() + "/t.jsonl --data-dir " +
+                      b.Path() + "/data" + flags),
+              0);
+    const std::vector<std::string> kinds = {"http", "scene", "dialog"};
+    const auto recorded = Played(a.Path() + "/t.jsonl", kinds);
+    std::vector<std::string> ok;
+    for (const std::string& e : recorded)
+        if (e.find("\"event\":\"http\"") != std::string::npos &&
+            e.find("\"result\":\"ok\"") != std::string::npos)
+            ok.push_back(e);
+    EXPECT_GE(ok.size(), 2u) << "the banner's document and picture";
+    EXPECT_EQ(Played(b.Path() + "/t.jsonl", kinds), recorded);
+}
+
+TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
+    TempDataDir dir;
+    const std::string rec = dir.Path() + "/run.rec";
+    std::ofstream(rec) << "version 1\nseed 7\nscreen 640x1136\n3 tap\n";
+    const struct {
+        const char* args;
+        int exitCode;
+        long seed;
+    } cases[] = {
+        {"", 0, 7},
+        {"--seed 7 --screen 640x1136", 0, 7},
+        {"--seed 8", 2, 0},
+        {"--screen 1136x640", 2, 0},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunGame(std::string(c.args) + " --frames 5 --status --input " + rec +
+                              NO_SERVER + " --data-dir " + dir.Path() + "/data",
+                          &out),
+                  c.exitCode)
+            << c.args;
+        if (c.exitCode == 0) EXPECT_EQ(nlohmann::json::parse(out)["seed"], c.seed) << c.args;
+    }
+    std::ofstream(rec) << "version 2\n";
+    EXPECT_EQ(RunGame("--frames 5 --input " + rec), 2) << "a newer record format";
+}
+
+// Frames between the opening tune's start and the main tune's: the opening's length in steps.
+long OpeningFrames(const std::string& tracePath) {
+    std::vector<long> frames;
+    for (const auto& e : ReadTrace(tracePath))
+        if (e["event"] == "bgm") frames.push_back(e["frame"]);
+    return frames.size() >= 3 ? frames[2] - frames[1] : -1;
+}
+
+TEST(RecordReplayTest, RecordedTimeStepsDriveAHeadlessReplay) {
+    TempDataDir dir;
+    const std::string hand = dir.Path() + "/steps.rec", again = dir.Path() + "/again.rec";
+    // Every frame 0.02 s, as a slow window would give.
+    std::ofstream out(hand);
+    out << "version 1\nseed 5\nscreen 640x1136\n";
+    for (int f = 1; f <= 700; ++f) out << f << " dt 0.02\n";
+    out.close();
+    const std::string common = " --frames 700" + NO_SERVER;
+    ASSERT_EQ(RunGame("--input " + hand + " --record " + again + " --trace " + dir.Path() +
+                      "/a.jsonl --data-dir " + dir.Path() + "/a" + common),
+              0);
+    ASSERT_EQ(RunGame("--input " + again + " --trace " + dir.Path() + "/b.jsonl --data-dir " +
+                      dir.Path() + "/b" + common),
+              0);
+    ASSERT_EQ(RunGame("--seed 5 --trace " + dir.Path() + "/c.jsonl --data-dir " + dir.Path() +
+                      "/c" + common),
+              0);
+    // The steps were written again, each one line, and read back to the same run.
+    const std::string rewritten = ReadText(again);
+    EXPECT_NE(rewritten.find("\n700 dt 0x1.47ae14p-6\n"), std::string::npos) << rewritten;
+    EXPECT_EQ(Played(dir.Path() + "/b.jsonl", {"bgm", "scene"}),
+              Played(dir.Path() + "/a.jsonl", {"bgm", "scene"}));
+    // 0.02 s steps play the opening in 5/6 of the frames that 1/60 s steps take.
+    const long slow = OpeningFrames(dir.Path() + "/a.jsonl");
+    const long fixed = OpeningFrames(dir.Path() + "/c.jsonl");
+    ASSERT_GT(fixed, 60);
+    EXPECT_NEAR(static_cast<double>(slow), fixed * 5.0 / 6.0, 2.0);
+}
+
+TEST(RecordReplayTest, SigtermEndsTheRunAsClosingTheWindowDoes) {
+    TempDataDir dir;
+    const std::string rec = dir.Path() + "/run.rec", status = dir.Path() + "/status.json";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::freopen(status.c_str(), "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        const std::string data = dir.Path() + "/a";
+        ::execl(FROSTCLIMB_BIN, FROSTCLIMB_BIN, "--headless", "--realtime", "--seed", "3",
+                "--server", "file:///nonexistent-frostclimb-content/", "--status", "--record",
+                rec.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Waits for the run to be under way: its record's first lines are written at once.
+    while (ReadText(rec).find("screen") == std::string::npos) ::usleep(10000);
+    ::usleep(200000);
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    int code = -1;
+    ASSERT_EQ(::waitpid(child, &code, 0), child);
+    ASSERT_TRUE(WIFEXITED(code));
+    EXPECT_EQ(WEXITSTATUS(code), 0);
+    const auto s = nlohmann::json::parse(ReadText(status));
+    EXPECT_EQ(s["exit"], "quit");
+    const std::string record = ReadText(rec);
+    const long frames = s["frames"];
+    EXPECT_NE(record.find("\n" + std::to_string(frames) + " quit\n"), std::string::npos) << record;
+    // The replay stops in the same frame, for the same reason.
+    std::string out;
+    ASSERT_EQ(RunGame("--status --input " + rec + NO_SERVER + " --data-dir " + dir.Path() + "/b",
+                      &out),
+              0);
+    const auto replayed = nlohmann::json::parse(out);
+    EXPECT_EQ(replayed["frames"], frames);
+    EXPECT_EQ(replayed["exit"], "quit");
+}
+
+}  // namespace
