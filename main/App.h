@@ -24,6 +24,7 @@ struct Options {
     bool noAds = false;
     std::string inputFile;
     bool autoplay = false;
+    bool autoplayHuman = false;  ///< --autoplay human: the bot errs as a person does
     std::string traceFile;
     std::vector<std::pair<long, std::string>> screenshots;
     std::string dumpUiFile;
