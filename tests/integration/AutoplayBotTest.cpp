@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "content/SceneBuilders.h"
@@ -28,10 +32,11 @@ struct BotRun {
     int taps = 0;
     bool gameOver = false;
     std::vector<std::string> playStates;
+    std::vector<long> tapFrames;  ///< frames in which the bot tapped
 };
 
 // A play of the real scene with the bot's finger only, as the host runs it.
-BotRun RunBot(uint64_t seed, long maxFrames) {
+BotRun RunBot(uint64_t seed, long maxFrames, AutoplayBot bot = AutoplayBot()) {
     TempDataDir dataDir;
     fc::test::NoContentServer noContent;
     fc::Screen::SetDeviceSize(640, 1136);
@@ -45,10 +50,11 @@ BotRun RunBot(uint64_t seed, long maxFrames) {
         fc::Engine engine;
         engine.RegisterScene("PlayScene", BuildPlayScene);
         engine.LoadSceneNow("PlayScene");
-        AutoplayBot bot;
         for (; run.frames < maxFrames; ++run.frames) {
             fc::Input::Get().BeginFrame();
+            const int taps = bot.TapCount();
             bot.Update(engine);
+            if (bot.TapCount() != taps) run.tapFrames.push_back(run.frames);
             fc::UiEventSystem::Process(engine, fc::Input::Get());
             fc::HttpClient::Shared().Poll();
             engine.Step(fc::Time::FIXED_FRAME);
@@ -72,6 +78,29 @@ TEST(AutoplayBot, StartsThePlayAndClimbsByTappingAlone) {
     EXPECT_EQ(run.playStates, (std::vector<std::string>{"HOME", "READY", "PLAY"}));
     EXPECT_GE(run.score, 30);
     EXPECT_GE(run.taps, run.score);  // one jump per line at least
+}
+
+TEST(AutoplayBot, HumanBotLosesAtAScoreAPersonReaches) {
+    // Ten game minutes would see the perfect bot past 500 lines on these levels.
+    for (uint64_t seed : {1, 2, 3, 4}) {
+        const BotRun run = RunBot(seed, 20000, AutoplayBot::Human(seed));
+        EXPECT_TRUE(run.gameOver) << "seed " << seed << ": score " << run.score;
+        EXPECT_GE(run.score, 2) << "seed " << seed << ": it climbs before it errs";
+        EXPECT_LE(run.score, 250) << "seed " << seed;
+    }
+}
+
+TEST(AutoplayBot, HumanBotRepeatsItsTapsBySeedAndDrawsNothingFromTheGame) {
+    const BotRun a = RunBot(5, 4000, AutoplayBot::Human(5));
+    const BotRun b = RunBot(5, 4000, AutoplayBot::Human(5));
+    ASSERT_GT(a.tapFrames.size(), 10u);
+    EXPECT_EQ(a.tapFrames, b.tapFrames);
+    EXPECT_NE(RunBot(5, 4000, AutoplayBot::Human(6)).tapFrames, a.tapFrames)
+        << "its errors follow its own seed";
+    // Without errors it is the perfect player on the same level: its draws left the game's
+    // random numbers, and with them every line, as they were.
+    const AutoplayBot::Errors none{0, 0, 0.0f, 0.0f, 0, 0};
+    EXPECT_EQ(RunBot(5, 4000, AutoplayBot::Human(5, none)).tapFrames, RunBot(5, 4000).tapFrames);
 }
 
 TEST(AutoplayBot, SimulatedJumpPassesOnlyUnderTheIce) {

@@ -307,6 +307,7 @@ std::optional<int> AutoplayBot::Plan(const World& world, const Body& body, int m
 AutoplayBot AutoplayBot::Human(uint64_t seed, const Errors& errors) {
     AutoplayBot bot;
     bot.m_human = errors;
+    bot.m_rng = seed ^ 0x6A09E667F3BCC909ULL;  // its own stream, apart from the game's
     return bot;
 }
 
