@@ -327,9 +327,8 @@ int AutoplayBot::Misjudge(int wait) {
     const Errors& e = *m_human;
     float off = 0.0f;
     if (Uniform() < e.mistakeChance) {
-        const float size =
-            static_cast<float>(e.mistakeMin) +
-            Uniform() * static_cast<float>(e.mistakeMax - e.mistakeMin + 1);
+        const float size = static_cast<float>(e.mistakeMin) +
+                           Uniform() * static_cast<float>(e.mistakeMax - e.mistakeMin + 1);
         off = Uniform() < 0.5f ? -size : size;
     } else {
         // Four uniforms summed: near enough a normal spread, with no tails past 3.5 sd.
@@ -600,9 +599,9 @@ void AutoplayBot::UpdatePlay(fc::Engine& engine, PlayScene& scene) {
         // The reaction counts from the top of the flight, where the field ahead came in sight.
         // Skewed as people's are: mostly quick, now and then slow.
         const float u = Uniform() * Uniform();
-        const int reaction =
-            m_human->reactionMin +
-            static_cast<int>(u * static_cast<float>(m_human->reactionMax - m_human->reactionMin + 1));
+        const int reaction = m_human->reactionMin +
+                             static_cast<int>(u * static_cast<float>(m_human->reactionMax -
+                                                                     m_human->reactionMin + 1));
         wait = Plan(*world, body, reaction - static_cast<int>(m_frame - m_sightFrame));
         if (wait) wait = Misjudge(*wait);
     } else {

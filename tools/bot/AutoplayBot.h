@@ -53,8 +53,8 @@ public:
         int reactionMax = 27;
         float spread = 1.2f;          ///< standard deviation of where a tap lands around its aim
         float mistakeChance = 0.02f;  ///< chance that a tap is a clear mistake
-        int mistakeMin = 6;          ///< a mistake lands this many frames early or late, ...
-        int mistakeMax = 14;         ///< ... up to this many
+        int mistakeMin = 6;           ///< a mistake lands this many frames early or late, ...
+        int mistakeMax = 14;          ///< ... up to this many
     };
 
     /// The perfect player.
