@@ -51,8 +51,9 @@ const char* USAGE_LINES =
     "usage: frostclimb [--headless] [--frames N | --until-gameover [K]] [--seed N] [--data-dir "
     "DIR]\n"
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
-    "                  [--input FILE] [--autoplay] [--trace FILE] [--screenshot FRAME:FILE.png]\n"
-    "                  [--dump-ui FILE] [--status] [--realtime] [--record FILE] [--help]\n";
+    "                  [--input FILE] [--autoplay [human]] [--trace FILE]\n"
+    "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
+    "                  [--record FILE] [--help]\n";
 
 }  // namespace
 
@@ -78,7 +79,8 @@ const std::vector<OptionHelp>& OptionHelps() {
         {"--record", "FILE", "/tmp/frostclimb-help.rec",
          "write the run's input, seed, screen, time steps and downloads as an --input file",
          "none"},
-        {"--autoplay", "", "", "the bot plays", "off"},
+        {"--autoplay", "[human]", "human", "the bot plays; human: with a person's errors, seeded",
+         "off; perfect"},
         {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none"},
         {"--screenshot", "FRAME:FILE.png", "10:/tmp/frostclimb-help.png",
          "save that frame as drawn (repeatable)", "none"},
@@ -183,6 +185,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.recordFile = v;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+            if (i + 1 < argc && std::string(argv[i + 1]) == "human") {
+                o.autoplayHuman = true;
+                ++i;
+            }
         } else if (a == "--trace") {
             const char* v = value("FILE");
             if (!v) return fail("--trace needs a file");
@@ -591,7 +597,10 @@ int RunApp(const Options& options) {
         engine.LoadSceneNow("Start");
 
         std::unique_ptr<AutoplayBot> bot =
-            options.autoplay ? std::make_unique<AutoplayBot>() : nullptr;
+            !options.autoplay ? nullptr
+            : options.autoplayHuman
+                ? std::make_unique<AutoplayBot>(AutoplayBot::Human(static_cast<uint64_t>(seed)))
+                : std::make_unique<AutoplayBot>();
         size_t nextScript = 0;
         ScriptedDrags drags;
         std::string exitReason = "quit";

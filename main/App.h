@@ -26,6 +26,7 @@ struct Options {
     std::string inputFile;
     std::string recordFile;
     bool autoplay = false;
+    bool autoplayHuman = false;  ///< --autoplay human: the bot errs as a person does
     std::string traceFile;
     std::vector<std::pair<long, std::string>> screenshots;
     std::string dumpUiFile;

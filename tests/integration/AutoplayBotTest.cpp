@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "content/SceneBuilders.h"
@@ -28,10 +32,11 @@ struct BotRun {
     int taps = 0;
     bool gameOver = false;
     std::vector<std::string> playStates;
+    std::vector<long> tapFrames;  ///< frames in which the bot tapped
 };
 
 // A play of the real scene with the bot's finger only, as the host runs it.
-BotRun RunBot(uint64_t seed, long maxFrames) {
+BotRun RunBot(uint64_t seed, long maxFrames, AutoplayBot bot = AutoplayBot()) {
     TempDataDir dataDir;
     fc::test::NoContentServer noContent;
     fc::Screen::SetDeviceSize(640, 1136);
@@ -45,10 +50,11 @@ BotRun RunBot(uint64_t seed, long maxFrames) {
         fc::Engine engine;
         engine.RegisterScene("PlayScene", BuildPlayScene);
         engine.LoadSceneNow("PlayScene");
-        AutoplayBot bot;
         for (; run.frames < maxFrames; ++run.frames) {
             fc::Input::Get().BeginFrame();
+            const int taps = bot.TapCount();
             bot.Update(engine);
+            if (bot.TapCount() != taps) run.tapFrames.push_back(run.frames);
             fc::UiEventSystem::Process(engine, fc::Input::Get());
             fc::HttpClient::Shared().Poll();
             engine.Step(fc::Time::FIXED_FRAME);
@@ -66,12 +72,45 @@ BotRun RunBot(uint64_t seed, long maxFrames) {
     return run;
 }
 
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
 TEST(AutoplayBot, StartsThePlayAndClimbsByTappingAlone) {
     const BotRun run = RunBot(1, 3000);
     EXPECT_FALSE(run.gameOver) << "score " << run.score;
     EXPECT_EQ(run.playStates, (std::vector<std::string>{"HOME", "READY", "PLAY"}));
     EXPECT_GE(run.score, 30);
     EXPECT_GE(run.taps, run.score);  // one jump per line at least
+}
+
+TEST(AutoplayBot, HumanBotLosesAtAScoreAPersonReaches) {
+    // Ten game minutes would see the perfect bot past 500 lines on these levels.
+    for (uint64_t seed : {1, 2, 3, 4}) {
+        const BotRun run = RunBot(seed, 20000, AutoplayBot::Human(seed));
+        EXPECT_TRUE(run.gameOver) << "seed " << seed << ": score " << run.score;
+        EXPECT_GE(run.score, 2) << "seed " << seed << ": it climbs before it errs";
+        EXPECT_LE(run.score, 250) << "seed " << seed;
+    }
+}
+
+TEST(AutoplayBot, HumanBotRepeatsItsTapsBySeedAndDrawsNothingFromTheGame) {
+    const BotRun a = RunBot(5, 4000, AutoplayBot::Human(5));
+    const BotRun b = RunBot(5, 4000, AutoplayBot::Human(5));
+    ASSERT_GT(a.tapFrames.size(), 10u);
+    EXPECT_EQ(a.tapFrames, b.tapFrames);
+    EXPECT_NE(RunBot(5, 4000, AutoplayBot::Human(6)).tapFrames, a.tapFrames)
+        << "its errors follow its own seed";
+    // Without errors it is the perfect player on the same level: its draws left the game's
+    // random numbers, and with them every line, as they were.
+    const AutoplayBot::Errors none{0, 0, 0.0f, 0.0f, 0, 0};
+    EXPECT_EQ(RunBot(5, 4000, AutoplayBot::Human(5, none)).tapFrames, RunBot(5, 4000).tapFrames);
 }
 
 TEST(AutoplayBot, SimulatedJumpPassesOnlyUnderTheIce) {
@@ -102,6 +141,57 @@ TEST(AutoplayBot, SimulatedJumpPassesOnlyUnderTheIce) {
     const AutoplayBot::Outcome out = AutoplayBot::Simulate(w, start, climbs[climbs.size() / 2]);
     EXPECT_EQ(out.landedLine, 0);
     EXPECT_NEAR(out.landing.y, 2.74f + 0.015f + 0.37f, 1e-4f);
+}
+
+// Through the executable with the bundled content (the banner covers the first home screen):
+// after each game over the bot reads the result for 3 s and presses RESTART, so a run until the
+// K-th game over plays K rounds and ends on that play's result.
+TEST(AutoplayBot, BothBotsRestartAfterTheResultUntilTheLastGameOver) {
+    struct Case {
+        const char* bot;
+        int rounds;
+        bool disturbed;  // the perfect bot loses only to a second finger's taps
+    };
+    // The fifth game over brings the interstitial, which the bot closes or waits out.
+    for (const Case& c : {Case{"", 3, true}, Case{"human", 3, false}, Case{"human", 6, false}}) {
+        SCOPED_TRACE(std::string("--autoplay ") + c.bot + ", " + std::to_string(c.rounds));
+        TempDataDir dir;
+        const std::string trace = dir.Path() + "/t.jsonl", input = dir.Path() + "/taps.txt";
+        std::string args = std::string(" --autoplay ") + c.bot;
+        if (c.disturbed) {
+            std::ofstream taps(input);
+            for (int f = 1; f < 60000; f += 13) taps << f << " tap\n";
+            args += " --input " + input;
+        }
+        const auto status = nlohmann::json::parse(
+            RunCommand(std::string(FROSTCLIMB_BIN) + " --headless" + args + " --until-gameover " +
+                       std::to_string(c.rounds) + " --frames 60000 --seed 2 --status --data-dir " +
+                       dir.Path() + " --trace " + trace));
+        EXPECT_EQ(status["exit"], "gameover");
+        EXPECT_EQ(status["gameOvers"], c.rounds);
+        EXPECT_EQ(status["playState"], "GAMEOVER");
+
+        std::vector<std::string> states, expected;
+        std::vector<long> gameOvers, homes;
+        int lastScore = 0;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            const auto e = nlohmann::json::parse(line);
+            if (e["event"] == "score") lastScore = e["value"].get<int>();
+            if (e["event"] != "playState") continue;
+            const std::string v = e["value"];
+            states.push_back(v);
+            if (v == "GAMEOVER") gameOvers.push_back(e["frame"].get<long>());
+            if (v == "HOME") homes.push_back(e["frame"].get<long>()), lastScore = 0;
+        }
+        for (int r = 0; r < c.rounds; ++r)
+            expected.insert(expected.end(), {"HOME", "READY", "PLAY", "GAMEOVER"});
+        EXPECT_EQ(states, expected);
+        // The result shows 1 s after the game over and is read for 3 s before RESTART.
+        for (size_t r = 1; r < homes.size() && r <= gameOvers.size(); ++r)
+            EXPECT_GE(homes[r] - gameOvers[r - 1], 60 + AutoplayBot::RESULT_WAIT_FRAMES) << r;
+        EXPECT_EQ(status["score"], lastScore) << "the status reports the last play";
+    }
 }
 
 // The measurement of the report: scores over seeds 1 to 20 (run with

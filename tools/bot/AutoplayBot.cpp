@@ -12,12 +12,14 @@
 #include "gameplay/PlayerSpine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/host/HostOverlays.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiHitTest.h"
 
 using Box = AutoplayBot::Box;
@@ -41,6 +43,8 @@ constexpr float LOST_DROP = 1.2f;
 constexpr float CLIMB_RISE = 1.0f;
 // Taps closer together than this are one touch to the game.
 constexpr int64_t MIN_TAP_GAP = 3;
+// A press takes this long to show its effect (a screen change): no second press before.
+constexpr int64_t PRESS_GAP = 20;
 
 bool OverlapsX(float x, float hw, const Box& b, float margin) {
     return x + hw > b.x0 - margin && x - hw < b.x1 + margin;
@@ -260,7 +264,7 @@ AutoplayBot::Outcome AutoplayBot::Simulate(const World& world, Body body, int wa
     return Fly(world, world.boxes, walk[static_cast<size_t>(waitFrames)], feet, maxFrames);
 }
 
-std::optional<int> AutoplayBot::Plan(const World& world, const Body& body) {
+std::optional<int> AutoplayBot::Plan(const World& world, const Body& body, int minWait) {
     const float feet = body.y + world.bottom;
     const std::vector<Body> walk = Walk(world, body, feet, PLAN_FRAMES);
     std::vector<Outcome> outcomes(walk.size());
@@ -274,7 +278,7 @@ std::optional<int> AutoplayBot::Plan(const World& world, const Body& body) {
     // candidate scores the smaller of its margin and the next line's best one, so the look one
     // line further can stop as soon as no later candidate could score higher.
     std::vector<int> order;
-    for (size_t t = 0; t < walk.size(); ++t)
+    for (size_t t = static_cast<size_t>(std::max(minWait, 0)); t < walk.size(); ++t)
         if (ok[t]) order.push_back(static_cast<int>(t));
     std::stable_sort(order.begin(), order.end(), [&margin](int a, int b) {
         return margin[static_cast<size_t>(a)] > margin[static_cast<size_t>(b)];
@@ -298,6 +302,40 @@ std::optional<int> AutoplayBot::Plan(const World& world, const Body& body) {
         }
     }
     return best;
+}
+
+AutoplayBot AutoplayBot::Human(uint64_t seed, const Errors& errors) {
+    AutoplayBot bot;
+    bot.m_human = errors;
+    bot.m_rng = seed ^ 0x6A09E667F3BCC909ULL;  // its own stream, apart from the game's
+    return bot;
+}
+
+uint64_t AutoplayBot::NextBits() {
+    // SplitMix64: the same draws on every standard library.
+    uint64_t z = (m_rng += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+float AutoplayBot::Uniform() {
+    return static_cast<float>(NextBits() >> 40) / static_cast<float>(1ULL << 24);
+}
+
+int AutoplayBot::Misjudge(int wait) {
+    const Errors& e = *m_human;
+    float off = 0.0f;
+    if (Uniform() < e.mistakeChance) {
+        const float size = static_cast<float>(e.mistakeMin) +
+                           Uniform() * static_cast<float>(e.mistakeMax - e.mistakeMin + 1);
+        off = Uniform() < 0.5f ? -size : size;
+    } else {
+        // Four uniforms summed: near enough a normal spread, with no tails past 3.5 sd.
+        const float sum = Uniform() + Uniform() + Uniform() + Uniform() - 2.0f;
+        off = sum * std::sqrt(3.0f) * e.spread;
+    }
+    return std::max(0, static_cast<int>(std::lround(static_cast<float>(wait) + off)));
 }
 
 std::optional<AutoplayBot::World> AutoplayBot::Observe(fc::Engine& engine, PlayScene& scene,
@@ -422,7 +460,6 @@ std::optional<AutoplayBot::World> AutoplayBot::Observe(fc::Engine& engine, PlayS
 }
 
 void AutoplayBot::Tap(fc::Engine& engine) {
-    fc::Input& input = fc::Input::Get();
     // A finger on the lower middle of the play field, clear of the buttons.
     const float w = static_cast<float>(fc::Canvas::TargetWidth());
     const float h = static_cast<float>(fc::Canvas::TargetHeight());
@@ -434,9 +471,7 @@ void AutoplayBot::Tap(fc::Engine& engine) {
             break;
         }
     }
-    input.InjectTap(at);
-    ++m_taps;
-    m_lastTap = m_frame;
+    Press(at);
 }
 
 void AutoplayBot::Update(fc::Engine& engine) {
@@ -450,36 +485,83 @@ void AutoplayBot::Update(fc::Engine& engine) {
         case CustomEnum::PlayState::PLAY:
             UpdatePlay(engine, *scene);
             break;
+        case CustomEnum::PlayState::GAMEOVER:
+            UpdateGameOver(engine);
+            break;
         default:
             m_homeFrames = 0;
             m_plannedTap.reset();
             break;
     }
+    if (scene->PlayState() != CustomEnum::PlayState::GAMEOVER) m_resultFrames = 0;
+}
+
+void AutoplayBot::Press(fc::Vec2 at) {
+    fc::Input::Get().InjectTap(at);
+    ++m_taps;
+    m_lastTap = m_frame;
+}
+
+bool AutoplayBot::CloseOverlay() {
+    if (!fc::HostOverlays::Any()) {
+        m_overlayFrames = 0;
+        return false;
+    }
+    // It covers the game: close it once it has been seen, or let it close on its own.
+    if (++m_overlayFrames >= OVERLAY_WAIT_FRAMES && m_frame - m_lastTap >= PRESS_GAP) {
+        if (const auto at = fc::UiEventSystem::OverlayControlCenter("CLOSE")) Press(*at);
+    }
+    return true;
+}
+
+void AutoplayBot::UpdateGameOver(fc::Engine& engine) {
+    m_homeFrames = 0;
+    m_plannedTap.reset();
+    m_standingFrames = 0;
+    if (CloseOverlay()) {
+        m_resultFrames = 0;
+        return;
+    }
+    // The result is up once its RESTART takes a touch (the pause popup's one is hidden).
+    bool covered = false;
+    const std::optional<fc::Vec2> at = Reach(engine, "RESTART", covered);
+    if (!at) {
+        m_resultFrames = 0;
+        return;
+    }
+    // A player reads the result first; the scene change takes a while to begin.
+    if (++m_resultFrames < RESULT_WAIT_FRAMES || m_frame - m_lastTap < RESULT_WAIT_FRAMES) return;
+    Press(*at);
+}
+
+std::optional<fc::Vec2> AutoplayBot::Reach(fc::Engine& engine, const std::string& name,
+                                           bool& covered) {
+    covered = false;
+    fc::Button* button = fc::UiHitTest::FindButtonByName(engine, name);
+    if (!button) return std::nullopt;
+    const std::optional<fc::Vec2> at = fc::UiHitTest::ScreenCenter(button->Object());
+    if (!at || fc::UiHitTest::ButtonAt(engine, *at) == button) return at;
+    covered = true;
+    // Something covers it (a popup: the banner, the more-games list, the tip): close that
+    // first, as a player would.
+    if (m_frame - m_lastTap >= PRESS_GAP) {
+        if (fc::Button* close = fc::UiHitTest::FindButtonByName(engine, "CLOSE"))
+            if (const auto c = fc::UiHitTest::ScreenCenter(close->Object())) Press(*c);
+    }
+    return std::nullopt;
 }
 
 void AutoplayBot::UpdateHome(fc::Engine& engine, PlayScene& scene) {
     ++m_homeFrames;
+    if (CloseOverlay()) return;
     if (m_homeFrames < HOME_WAIT_FRAMES) return;
-    if (m_frame - m_lastTap < 20) return;  // let a press take effect
-    fc::Button* start = fc::UiHitTest::FindButtonByName(engine, "START");
-    if (start) {
-        const std::optional<fc::Vec2> at = fc::UiHitTest::ScreenCenter(start->Object());
-        if (at && fc::UiHitTest::ButtonAt(engine, *at) == start) {
-            fc::Input::Get().InjectTap(*at);
-            ++m_taps;
-            m_lastTap = m_frame;
-            return;
-        }
-        // Something covers START (a popup): close it first, as a player would.
-        if (fc::Button* close = fc::UiHitTest::FindButtonByName(engine, "CLOSE")) {
-            if (const auto c = fc::UiHitTest::ScreenCenter(close->Object())) {
-                fc::Input::Get().InjectTap(*c);
-                ++m_taps;
-                m_lastTap = m_frame;
-                return;
-            }
-        }
+    if (m_frame - m_lastTap < PRESS_GAP) return;  // let a press take effect
+    bool covered = false;
+    if (const std::optional<fc::Vec2> at = Reach(engine, "START", covered)) {
+        Press(*at);
+        return;
     }
+    if (covered) return;
     // No home screen to press: start as its START button would.
     if (m_homeFrames >= HOME_FALLBACK_FRAMES) scene.SetPlayState(CustomEnum::PlayState::READY);
 }
@@ -501,6 +583,10 @@ void AutoplayBot::UpdatePlay(fc::Engine& engine, PlayScene& scene) {
     // Standing means resting on something for two frames: a flight's apex or the bump at a
     // camera area stop the body for one frame only.
     const bool resting = view && view->Body() && std::abs(view->Body()->Velocity().y) < 1e-3f;
+    // The top of a flight (its apex, or the bump that moves the view up) shows the person the
+    // field they land on.
+    if (m_sightFrame <= m_lastTap && view && view->Body() && view->Body()->Velocity().y < 1e-3f)
+        m_sightFrame = m_frame;
     m_standingFrames = resting ? m_standingFrames + 1 : 0;
     if (m_standingFrames < 2) return;
     if (m_planFailures > 0 && (m_frame % 8) != 0) return;  // no way found: look again now and then
@@ -508,7 +594,19 @@ void AutoplayBot::UpdatePlay(fc::Engine& engine, PlayScene& scene) {
     Body body;
     const std::optional<World> world = Observe(engine, scene, body);
     if (!world || std::abs(world->spacing - world->screenWidth) > 0.1f) return;
-    const std::optional<int> wait = Plan(*world, body);
+    std::optional<int> wait;
+    if (m_human) {
+        // The reaction counts from the top of the flight, where the field ahead came in sight.
+        // Skewed as people's are: mostly quick, now and then slow.
+        const float u = Uniform() * Uniform();
+        const int reaction = m_human->reactionMin +
+                             static_cast<int>(u * static_cast<float>(m_human->reactionMax -
+                                                                     m_human->reactionMin + 1));
+        wait = Plan(*world, body, reaction - static_cast<int>(m_frame - m_sightFrame));
+        if (wait) wait = Misjudge(*wait);
+    } else {
+        wait = Plan(*world, body);
+    }
     if (!wait) {
         ++m_planFailures;
         return;

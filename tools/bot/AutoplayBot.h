@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -19,6 +20,15 @@ class Engine;
 /// screen it presses "START" once the screen offers it; without a home screen it starts the
 /// play as that press would. It never touches the game's state during a play.
 ///
+/// After a game over it presses RESTART once the result has been up for RESULT_WAIT_FRAMES, and
+/// it closes a host overlay (the interstitial) that covers a screen it wants to press.
+///
+/// Made with Human(seed), it plays as a person would: it picks its jumps as the perfect bot
+/// does, but never sooner than its reaction after the top of the last flight (where the field
+/// it lands on came in sight), its taps land a few frames off, and now and then one lands far
+/// off. Its own generator, seeded by the run's seed, draws those errors; the game's shared
+/// fc::Random is never drawn, so the level is the same as the perfect bot's.
+///
 /// Call Update once a frame, after the frame's input has begun (Input::BeginFrame) and before
 /// the interface step and Engine::Step. Deterministic: the same scene and frames give the same
 /// taps. Plans a jump once per landing by simulating the character's flight over the next two
@@ -30,6 +40,29 @@ public:
     static constexpr int HOME_WAIT_FRAMES = 30;
     /// Without a START button after this many home frames, the bot starts the play itself.
     static constexpr int HOME_FALLBACK_FRAMES = 90;
+    /// Frames the result screen stays up before the bot presses RESTART (3 s).
+    static constexpr int RESULT_WAIT_FRAMES = 180;
+    /// Frames a host overlay stays up before the bot closes it.
+    static constexpr int OVERLAY_WAIT_FRAMES = 60;
+
+    /// How the human bot errs, in frames of 1/60 s.
+    struct Errors {
+        /// 180 ms to 450 ms after the top of the last flight, drawn per decision (skewed to the
+        /// quick end: min + (max - min + 1) * u1 * u2).
+        int reactionMin = 11;
+        int reactionMax = 27;
+        float spread = 1.2f;          ///< standard deviation of where a tap lands around its aim
+        float mistakeChance = 0.02f;  ///< chance that a tap is a clear mistake
+        int mistakeMin = 6;           ///< a mistake lands this many frames early or late, ...
+        int mistakeMax = 14;          ///< ... up to this many
+    };
+
+    /// The perfect player.
+    AutoplayBot() = default;
+    /// A player with a person's reaction and misjudgement, repeatable by `seed`.
+    static AutoplayBot Human(uint64_t seed, const Errors& errors);
+    static AutoplayBot Human(uint64_t seed) { return Human(seed, Errors{}); }
+    bool IsHuman() const { return m_human.has_value(); }
 
     void Update(fc::Engine& engine);
 
@@ -83,9 +116,20 @@ public:
 private:
     void UpdateHome(fc::Engine& engine, PlayScene& scene);
     void UpdatePlay(fc::Engine& engine, PlayScene& scene);
+    void UpdateGameOver(fc::Engine& engine);
+    bool CloseOverlay();
+    /// Where to press the button of that name, if a touch at its centre reaches it; when a
+    /// popup covers it (`covered`), presses the popup's CLOSE instead.
+    std::optional<fc::Vec2> Reach(fc::Engine& engine, const std::string& name, bool& covered);
+    void Press(fc::Vec2 at);
     void Tap(fc::Engine& engine);
+    /// The planned wait with the human's errors applied (draws from the own generator).
+    int Misjudge(int wait);
+    uint64_t NextBits();
+    float Uniform();  ///< in [0, 1)
     static std::optional<World> Observe(fc::Engine& engine, PlayScene& scene, Body& body);
-    static std::optional<int> Plan(const World& world, const Body& body);
+    /// The perfect choice of a tap frame, `minWait` frames from now or later.
+    static std::optional<int> Plan(const World& world, const Body& body, int minWait = 0);
 
     int64_t m_frame = 0;
     int m_homeFrames = 0;
@@ -94,4 +138,9 @@ private:
     int64_t m_lastTap = -100;
     int m_standingFrames = 0;
     int m_planFailures = 0;
+    int m_resultFrames = 0;
+    int m_overlayFrames = 0;
+    int64_t m_sightFrame = -100;  ///< the top of the last flight, where the human looks ahead
+    std::optional<Errors> m_human;
+    uint64_t m_rng = 0;
 };
