@@ -5,6 +5,8 @@
 
 #include "app/GameManager.h"
 #include "gameplay/Config.h"
+#include "gameplay/PlayScene.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Ref.h"
@@ -67,7 +69,10 @@ fc::Task GameBannerPopup::CSetGameBanner() {
     std::shared_ptr<ImageLoad> load = ImageLoad::Start(ImageCache::GAMEBANNER_FOLDER, remote);
     co_await load;
     const std::optional<fc::Picture>& picture = load->Picture();
-    if (!picture) {
+    // A banner belongs over the home screen: once the play has started it would cover the
+    // field and take its taps, so it waits for the next HOME (the flag stays clear).
+    const PlayScene* scene = GetEngine().FindObjectOfType<PlayScene>();
+    if (!picture || (scene && scene->PlayState() != CustomEnum::PlayState::HOME)) {
         Object().SetActive(false);
         co_return;
     }

@@ -17,8 +17,9 @@ class Image;
 /// Hidden before its first frame. Each HOME asks for the banner document until a banner has
 /// been shown in this run (GameManager::IsGameBannerPopup); a switched-on document gets one
 /// eligible banner chosen at random (never ours, never an inactive one), its picture through
-/// the image cache, and the popup opens. Any failure shows nothing and leaves the flag clear,
-/// so the next HOME tries again. Frame loop only.
+/// the image cache, and the popup opens if the play is still at HOME. Any failure, or a play
+/// started meanwhile, shows nothing and leaves the flag clear, so the next HOME tries again.
+/// Frame loop only.
 class GameBannerPopup final : public fc::Behaviour {
 public:
     /// Set by the scene; any may be missing.

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gameplay/PlayScene.h"
 #include "platform/core/Random.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/screens/PromoFixture.h"
@@ -75,6 +76,22 @@ TEST_F(GameBannerPopupTest, ShowsOneEligibleBannerOncePerRun) {
     Show();
     EXPECT_EQ(RequestsFor("/GameBanner.json"), 1);
     EXPECT_EQ(RequestsFor("/banner/b.png"), 1);
+}
+
+TEST_F(GameBannerPopupTest, ABannerThatArrivesOnceThePlayHasStartedWaitsForTheNextHome) {
+    ServeDocument({Banner("last", true, "banner/b.png", "com.velmora.last")});
+    // START pressed before the picture came: over the field it would take the player's taps.
+    auto* play = engine.CreateObject("PlayScene")->AddComponent<PlayScene>();
+    AnsweredFrames(1);  // it enters HOME before its first frame
+    play->SetPlayState(CustomEnum::PlayState::PLAY);
+    Show();
+    EXPECT_FALSE(popup->ActiveSelf());
+    EXPECT_FALSE(Shown());
+    // The next load of the play scene enters HOME and asks again.
+    play->Object().SetActive(false);
+    Show();
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(panel->ActiveSelf());
 }
 
 TEST_F(GameBannerPopupTest, TheChoiceIsRandomAmongEligibleBannersTheLastIncluded) {
