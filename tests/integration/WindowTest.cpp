@@ -195,7 +195,16 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     std::vector<std::string> argv{game, "--data-dir", tmp.File("window"), "--frames", "900",
                                   "--trace", trace, "--dump-ui", windowUi};
     argv.insert(argv.end(), common.begin(), common.end());
-    Child frostclimb(argv, {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt}});
+    // Under LeakSanitizer: SDL's desktop session link leaves a block of the system's D-Bus
+    // library allocated at exit, which is not the game's to free.
+    const std::string suppressions = tmp.File("lsan.supp");
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") + std::string(":") : "";
+    lsan += "suppressions=" + suppressions;
+    Child frostclimb(argv, {{"DISPLAY", display},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"SDL_VIDEODRIVER", std::nullopt},
+                            {"LSAN_OPTIONS", lsan}});
     ASSERT_TRUE(frostclimb.Started());
 
     ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }))
