@@ -80,11 +80,11 @@ public:
     virtual void OnEnabled() {}
     virtual void OnStart() {}
     virtual void OnUpdate() {}
-    virtual void OnContactBegin(const Collision& collision) {}
-    virtual void OnTriggerEntered(BoxCollider& other) {}
+    virtual void OnContactBegin(const Collision& /*collision*/) {}
+    virtual void OnTriggerEntered(BoxCollider& /*other*/) {}
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
-    virtual void OnApplicationPaused(bool paused) {}
+    virtual void OnApplicationPaused(bool /*paused*/) {}
     virtual void OnApplicationQuits() {}
 
 private:

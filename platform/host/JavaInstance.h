@@ -25,7 +25,7 @@ public:
     virtual bool IsInstanceOf(const std::string& typeName) const { return typeName == m_className; }
 
     /// Runs instance method `method`. May be called on any thread. The default has no methods.
-    virtual JavaResult Invoke(const std::string& method, const JavaArgs& args) {
+    virtual JavaResult Invoke(const std::string& method, const JavaArgs& /*args*/) {
         return JavaResult::Fail("java.lang.NoSuchMethodError: " + m_className + "." + method);
     }
     /// Reads instance field `name`. The default has no fields.

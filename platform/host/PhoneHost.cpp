@@ -297,12 +297,12 @@ void PhoneHost::ClearOpenedURLs() {
     s_opened.clear();
 }
 
-bool PhoneHost::HasUserAuthorizedPermission(const std::string& permission) {
+bool PhoneHost::HasUserAuthorizedPermission(const std::string& /*permission*/) {
     std::lock_guard lock(s_mutex);
     return s_permissionsGranted;
 }
 
-void PhoneHost::RequestUserPermission(const std::string& permission, std::function<void()> granted,
+void PhoneHost::RequestUserPermission(const std::string& /*permission*/, std::function<void()> granted,
                                       std::function<void()> denied) {
     bool answer;
     {

@@ -67,7 +67,7 @@ std::size_t WriterWrite(SDL_RWops* rw, const void* in, std::size_t size, std::si
     return count;
 }
 
-int WriterClose(SDL_RWops* rw) { return 0; }
+int WriterClose(SDL_RWops* /*rw*/) { return 0; }
 
 // The loaders set their "initialised" flags on first use; doing it once up front keeps
 // decodes on several threads from racing on them.

@@ -234,7 +234,7 @@ void Ads::Update() {
 
 // Banner ---------------------------------------------------------------------------------------
 
-Ads::BannerView::BannerView(const std::string& adUnitId, Size size, Position position)
+Ads::BannerView::BannerView(const std::string& adUnitId, Size /*size*/, Position /*position*/)
     : m_slot(NewSlot("banner", adUnitId)) {}
 Ads::BannerView::~BannerView() { Destroy(); }
 void Ads::BannerView::LoadAd(const Request&) { LoadSlot(*m_slot); }

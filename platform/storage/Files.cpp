@@ -1,5 +1,6 @@
 #include "platform/storage/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -7,9 +8,11 @@
 #include <iterator>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace fc {
@@ -28,13 +31,71 @@ std::string StripTrailingSeparators(std::string path) {
     return path;
 }
 
+// Moves `from`'s entries into `to` without replacing anything there. False on any failure, with
+// what was moved already put back.
+bool MoveEntriesUp(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(from, ec)) {
+        names.push_back(entry.path().filename().string());
+    }
+    if (ec) {
+        return false;
+    }
+    // The store goes last, its journal files just before it: until it has moved, a later start
+    // still sees the old folder as the one in use.
+    const std::string store = "prefs.sqlite3";
+    auto rank = [&](const std::string& name) {
+        return name == store ? 2 : name.starts_with(store) ? 1 : 0;
+    };
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    auto moveNoReplace = [](const fs::path& a, const fs::path& b) {
+        if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return false;
+        }
+        // A file system without RENAME_NOREPLACE: check, then rename.
+        std::error_code e;
+        if (fs::exists(fs::symlink_status(b, e))) {
+            return false;
+        }
+        fs::rename(a, b, e);
+        return !e;
+    };
+    std::vector<std::string> moved;
+    for (const std::string& name : names) {
+        if (!moveNoReplace(from / name, to / name)) {
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+                moveNoReplace(to / *it, from / *it);
+            }
+            return false;
+        }
+        moved.push_back(name);
+    }
+    return true;
+}
+
 std::string DefaultDataDir() {
-    char* pref = SDL_GetPrefPath("frostclimb", "frostclimb");
+    // An empty organisation: the folder is named once (~/.local/share/frostclimb).
+    char* pref = SDL_GetPrefPath("", "frostclimb");
     if (!pref) {
         return "frostclimb-data";
     }
     std::string dir = StripTrailingSeparators(pref);
     SDL_free(pref);
+    // Earlier versions kept the data in <dir>/frostclimb: bring it up before anything opens it.
+    const fs::path oldDir = fs::path(dir) / "frostclimb";
+    std::error_code ec;
+    if (!fs::exists(fs::path(dir) / "prefs.sqlite3", ec) &&
+        fs::is_regular_file(oldDir / "prefs.sqlite3", ec)) {
+        if (!MoveEntriesUp(oldDir, dir)) {
+            return oldDir.string();
+        }
+        fs::remove(oldDir, ec);  // only when empty
+    }
     return dir;
 }
 

@@ -11,7 +11,9 @@ void SetDataDir(const std::string& dir);
 
 /// The application data folder, without a trailing separator: the folder given to `SetDataDir`,
 /// else the per-user preference folder of the desktop (created on first use), else
-/// "frostclimb-data" in the working folder when the desktop has none.
+/// "frostclimb-data" in the working folder when the desktop has none. On first use, data left in
+/// the older `<pref folder>/frostclimb` is moved up into the preference folder when that has no
+/// store yet; when the move cannot be done whole, nothing moves and the older folder is used.
 std::string DataDir();
 
 bool FileExists(const std::string& path);

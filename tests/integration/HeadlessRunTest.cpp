@@ -133,9 +133,11 @@ TEST(HeadlessRunTest, APlayerGoesRoundTheWholeLoopThroughTheScreens) {
             pressFrames.push_back(e["frame"].get<long>());
     EXPECT_EQ(pressFrames, (std::vector<long>{300, 340, 380, 420, 460, 500, 1000}));
     // With the sound off nothing is heard after the switch, the second play's tunes included.
-    for (const auto& e : events)
-        if (e["event"] == "bgm" || e["event"] == "sound")
+    for (const auto& e : events) {
+        if (e["event"] == "bgm" || e["event"] == "sound") {
             EXPECT_LE(e["frame"].get<long>(), 380) << e.dump();
+        }
+    }
 
     const std::string prefs =
         (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs")

@@ -47,8 +47,10 @@ bool Overlap(const fc::Rect& a, const fc::Rect& b) {
 }
 
 std::string Describe(const fc::Rect& r) {
-    return "[" + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " +
-           std::to_string(int(r.width)) + "x" + std::to_string(int(r.height)) + "]";
+    std::string out = "[";
+    out += std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " ";
+    out += std::to_string(int(r.width)) + "x" + std::to_string(int(r.height)) + "]";
+    return out;
 }
 
 // What the screen shows now: its buttons, and whatever lies off the screen or overflows.

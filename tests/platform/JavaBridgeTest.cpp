@@ -211,7 +211,9 @@ TEST_F(JavaBridgeTest, SharePostOpensTheChosenNetworksPageWithEncodedMessageAndL
         EXPECT_EQ(page.message, message);
         EXPECT_EQ(page.link, link);
         EXPECT_EQ(page.picture != nullptr, c.hasPicture);
-        if (page.picture) EXPECT_EQ(page.picture->width, 4);
+        if (page.picture) {
+            EXPECT_EQ(page.picture->width, 4);
+        }
         const int post = page.ButtonByControl("POST");
         EXPECT_EQ(post >= 0, !c.opened.empty());
         EXPECT_EQ(page.CancelIndex(), page.ButtonByControl("CLOSE"));

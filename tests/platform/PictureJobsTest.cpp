@@ -102,7 +102,7 @@ TEST(PictureJobs, FinishCompletesEveryQueuedWriteFromAnyThread) {
     for (int t = 0; t < 4; ++t) {
         posters.emplace_back([&, t] {
             for (int i = t; i < 24; i += 4) {
-                jobs[i] = PictureJobs::Decode(png, cache.File("p" + std::to_string(i)));
+                jobs[i] = PictureJobs::Decode(png, cache.File(std::string("p").append(std::to_string(i))));
             }
         });
     }

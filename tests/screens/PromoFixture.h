@@ -92,7 +92,12 @@ protected:
         fc::Picture p;
         p.width = w;
         p.height = h;
-        for (int i = 0; i < w * h; ++i) p.rgba.insert(p.rgba.end(), {r, g, b, 255});
+        p.rgba.resize(static_cast<size_t>(w * h) * 4, 255);
+        for (size_t i = 0; i < p.rgba.size(); i += 4) {
+            p.rgba[i] = r;
+            p.rgba[i + 1] = g;
+            p.rgba[i + 2] = b;
+        }
         return p;
     }
     static std::string Png(const fc::Picture& p) { return *p.EncodePng(); }

@@ -147,7 +147,7 @@ Image Penguin(const PenguinPose& pose, int size) {
         const Vec2 e = s + dir * S(14.0f);
         cv.PaintOutlined(
             all, [&](Vec2 p) { return sd::Taper(p, s, e, S(4.6f), S(2.2f)); },
-            [&](Vec2 p, float d) {
+            [&](Vec2 p, float /*d*/) {
                 return front ? Mix(Lighter(BODY_LIGHT, 0.1f), BODY_LIGHT,
                                    Clamp01(Length(p - s) / S(14.0f)))
                              : Mix(BODY, Darker(BODY, 0.2f), Clamp01(Length(p - s) / S(14.0f)));
@@ -235,7 +235,7 @@ Image Penguin(const PenguinPose& pose, int size) {
         [](Vec2, float) { return BEAK_DARK; }, pal::INK, L * 0.8f);
     cv.PaintOutlined(
         all, [&](Vec2 p) { return sd::Polygon(p, upper) - S(0.6f); },
-        [&](Vec2 p, float) { return BEAK; }, pal::INK, L * 0.8f);
+        [&](Vec2 /*p*/, float) { return BEAK; }, pal::INK, L * 0.8f);
 
     // Knitted hat with a turned-up rim and a pom-pom.
     const Vec2 hatC = B(-1.5f, -19.5f);
@@ -530,7 +530,7 @@ Image Lark(const LarkPose& pose) {
     };
     cv.PaintOutlined(
         all, wing,
-        [&](Vec2 p, float d) {
+        [&](Vec2 p, float /*d*/) {
             const Vec2 q = Rotate(p - sh, -(pose.tilt + pose.wing));
             Color col = Mix(LARK_BACK, LARK_WING, Clamp01(-q.x / 26.0f));
             // Feather edges.

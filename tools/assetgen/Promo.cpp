@@ -103,7 +103,7 @@ void Igloo(Canvas& cv, Vec2 c, float s) {
     auto dome = [&](Vec2 p) { return std::max(sd::Circle(p, base, r), p.y - base.y); };
     cv.PaintOutlined(
         cv.All(), dome,
-        [&](Vec2 p, float d) {
+        [&](Vec2 p, float /*d*/) {
             // Brick courses: rows of equal height, joints offset every other row.
             const float row = (base.y - p.y) / (0.2f * s);
             const int ri = int(std::floor(row));
@@ -146,7 +146,7 @@ void AuroraBands(Canvas& cv, Vec2 c, float s) {
                 const float mid = y0 + 0.18f * s * std::sin((p.x - c.x) / s * 2.2f + i * 1.7f);
                 return std::fabs(p.y - mid) - 0.14f * s;
             },
-            [&](Vec2 p, float d) {
+            [&](Vec2 /*p*/, float d) {
                 const Color col = i == 0 ? Hex(0x5ef2b8) : Hex(0x7fa8ff);
                 return WithAlpha(col, 0.35f * Smooth(0.0f, 0.14f * s, -d));
             },

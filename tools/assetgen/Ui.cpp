@@ -294,7 +294,7 @@ void SnowOnTop(Canvas& cv, float x0, float x1, float y, float size, uint32_t see
     };
     cv.PaintOutlined(
         cv.All(), snow,
-        [&](Vec2 p, float d) {
+        [&](Vec2 p, float /*d*/) {
             return Mix(pal::SNOW, Hex(0xc3dcf1),
                        Clamp01((p.y - (y - size * 0.4f)) / (size * 1.2f)));
         },
@@ -320,7 +320,7 @@ Image PillButton(int w, int h, const Palette3& pc, bool snow, Box* face = nullpt
         cv.All(), lipSd, [&](Vec2, float) { return pc.dark; }, pal::INK, 3.5f);
     cv.PaintOutlined(
         cv.All(), faceSd,
-        [&](Vec2 p, float d) {
+        [&](Vec2 p, float /*d*/) {
             const float t = Clamp01((p.y - (fy - hy)) / (2 * hy));
             Color c = Mix(pc.light, pc.base, Smooth(0.0f, 0.9f, t));
             c = Mix(c, Darker(pc.base, 0.1f), Smooth(0.7f, 1.0f, t));
@@ -366,7 +366,7 @@ Image RoundButton(int size, const Palette3& pc, const std::vector<IconPart>& ico
         [&](Vec2, float) { return pc.dark; }, pal::INK, 3.0f);
     cv.PaintOutlined(
         cv.All(), [&](Vec2 p) { return sd::Circle(p, c, r); },
-        [&](Vec2 p, float d) {
+        [&](Vec2 p, float /*d*/) {
             const float t = Clamp01((p.y - (c.y - r)) / (2 * r));
             return Mix(pc.light, pc.base, Smooth(0.05f, 0.85f, t));
         },
@@ -653,7 +653,7 @@ Image TipPanel() {
             [&](Vec2 p) {
                 return sd::RoundBox(p, {W / 2.0f, (y0 + y1) / 2}, W / 2.0f - 40, (y1 - y0) / 2, 18);
             },
-            [&](Vec2 p, float d) {
+            [&](Vec2 p, float /*d*/) {
                 return WithAlpha(Mix(Hex(0x1a3f72), Hex(0x0f2650), (p.y - y0) / (y1 - y0)), 1.0f);
             });
     };

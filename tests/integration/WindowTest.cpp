@@ -1,0 +1,265 @@
+// The game in a real window on a virtual X server, driven by synthetic mouse and key events.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command, int* exitCode = nullptr) {
+    std::string out;
+    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+bool Installed(const std::string& tool) {
+    int rc = -1;
+    Shell("command -v " + tool, &rc);
+    return rc == 0;
+}
+
+// A child process, stopped (TERM, then KILL) and reaped when this goes, whatever the test did.
+class Child final {
+public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env) {
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!env.contains(entry.substr(0, entry.find('=')))) envText.push_back(entry);
+        }
+        for (const auto& [name, value] : env)
+            if (value) envText.push_back(name + "=" + *value);
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (m_pid <= 0 || Exited(0ms)) return;
+        ::kill(m_pid, SIGTERM);
+        if (!Exited(2s)) {
+            ::kill(m_pid, SIGKILL);
+            Exited(5s);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    /// True once the child has ended within `wait`; its exit code is then ExitCode().
+    bool Exited(std::chrono::milliseconds wait) {
+        if (m_pid <= 0 || m_code) return true;
+        const auto end = std::chrono::steady_clock::now() + wait;
+        do {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    std::optional<int> ExitCode() const { return m_code; }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_code;
+};
+
+bool WaitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        auto e = nlohmann::json::parse(line, nullptr, false);  // the last line may be half written
+        if (!e.is_discarded()) events.push_back(std::move(e));
+    }
+    return events;
+}
+
+bool Has(const std::vector<nlohmann::json>& events, const std::string& kind, const std::string& value,
+         size_t from = 0) {
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i]["event"] == kind && events[i].value("value", events[i].value("name", "")) == value) return true;
+    return false;
+}
+
+std::optional<nlohmann::json> FindButton(const nlohmann::json& node, const std::string& control) {
+    if (node.value("button", "") == control) return node;
+    for (const auto& c : node.value("children", nlohmann::json::array()))
+        if (auto found = FindButton(c, control)) return found;
+    return std::nullopt;
+}
+
+// A display number nobody uses: no socket, no lock file.
+bool DisplayFree(int n) {
+    return !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+           !fs::exists("/tmp/.X" + std::to_string(n) + "-lock");
+}
+
+TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
+    for (const char* tool : {"Xvfb", "xdotool", "xdpyinfo", "import", "identify"})
+        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps installs it)";
+
+    fc::test::TempDir tmp("window");
+    const std::string game = FROSTCLIMB_BIN;
+    const std::vector<std::string> common{"--seed", "3", "--server", "file:///nonexistent/"};
+
+    // START's place on the rendering, from a headless run at the same screen size.
+    const std::string headlessUi = tmp.File("headless-ui.json");
+    {
+        std::string cmd = game + " --headless --frames 400 --data-dir " + tmp.File("headless") +
+                          " --dump-ui " + headlessUi;
+        for (const auto& a : common) cmd += " " + a;
+        int rc = -1;
+        Shell(cmd, &rc);
+        ASSERT_EQ(rc, 0);
+    }
+    const auto dump = nlohmann::json::parse(std::ifstream(headlessUi));
+    const double renderW = dump["screen"][0], renderH = dump["screen"][1];
+    const auto start = FindButton(dump, "START");
+    ASSERT_TRUE(start) << dump.dump();
+    const auto rect = (*start)["rect"];
+    const double startX = rect[0].get<double>() + rect[2].get<double>() / 2;
+    const double startY = rect[1].get<double>() + rect[3].get<double>() / 2;
+
+    // A virtual X server on a free display; another run may take the same number first.
+    std::optional<Child> xvfb;
+    std::string display;
+    for (int n = 50 + ::getpid() % 200, tries = 0; tries < 8 && display.empty(); ++n, ++tries) {
+        if (!DisplayFree(n)) continue;
+        const std::string name = std::string(":").append(std::to_string(n));
+        xvfb.reset();
+        xvfb.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     std::map<std::string, std::optional<std::string>>{});
+        if (!xvfb->Started()) break;
+        if (WaitFor(5s, [&] {
+                int rc = -1;
+                Shell("xdpyinfo -display " + name + " >/dev/null", &rc);
+                return rc == 0 || xvfb->Exited(0ms);
+            }) &&
+            !xvfb->Exited(0ms))
+            display = name;
+    }
+    ASSERT_FALSE(display.empty()) << "no virtual X server could be started";
+    const std::string x = "DISPLAY=" + display + " ";
+
+    const std::string trace = tmp.File("trace.jsonl");
+    const std::string windowUi = tmp.File("window-ui.json");
+    std::vector<std::string> argv{game, "--data-dir", tmp.File("window"), "--frames", "900",
+                                  "--trace", trace, "--dump-ui", windowUi};
+    argv.insert(argv.end(), common.begin(), common.end());
+    // Under LeakSanitizer: SDL's desktop session link leaves a block of the system's D-Bus
+    // library allocated at exit, which is not the game's to free.
+    const std::string suppressions = tmp.File("lsan.supp");
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") + std::string(":") : "";
+    lsan += "suppressions=" + suppressions;
+    Child frostclimb(argv, {{"DISPLAY", display},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"SDL_VIDEODRIVER", std::nullopt},
+                            {"LSAN_OPTIONS", lsan}});
+    ASSERT_TRUE(frostclimb.Started());
+
+    ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }))
+        << "the home screen never came";
+    std::string geometry;
+    ASSERT_TRUE(WaitFor(5s, [&] {
+        geometry = Shell(x + "xdotool search --name Frostclimb getwindowgeometry --shell");
+        return geometry.find("WIDTH=") != std::string::npos;
+    }));
+    std::map<std::string, double> g;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos) g[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    ASSERT_GT(g["WIDTH"], 0);
+    ASSERT_GT(g["HEIGHT"], 0);
+
+    // The frame is letterboxed in the window: scaled to fit, centred.
+    const double scale = std::min(g["WIDTH"] / renderW, g["HEIGHT"] / renderH);
+    const double offX = (g["WIDTH"] - std::lround(renderW * scale)) / 2;
+    const double offY = (g["HEIGHT"] - std::lround(renderH * scale)) / 2;
+    const long clickX = std::lround(g["X"] + offX + startX * scale);
+    const long clickY = std::lround(g["Y"] + offY + startY * scale);
+
+    std::this_thread::sleep_for(500ms);  // the home screen's buttons settle
+    Shell(x + "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+    ASSERT_TRUE(WaitFor(8s, [&] { return Has(ReadTrace(trace), "playState", "PLAY"); }))
+        << "START at " << clickX << "," << clickY << " did not begin a play; window " << geometry;
+    const size_t beforeSpace = ReadTrace(trace).size();
+    Shell(x + "xdotool key space");
+    EXPECT_TRUE(WaitFor(5s, [&] {
+        const auto events = ReadTrace(trace);
+        return Has(events, "sound", "JUMP", beforeSpace) || Has(events, "playerState", "JUMP", beforeSpace);
+    })) << "Space did not jump";
+
+    const std::string shot = tmp.File("shot.png");
+    int rc = -1;
+    Shell(x + "import -window root " + shot, &rc);
+    ASSERT_EQ(rc, 0);
+    const long colours = std::atol(Shell("identify -format %k " + shot).c_str());
+    EXPECT_GT(colours, 100) << "the screen looks blank";
+
+    ASSERT_TRUE(frostclimb.Exited(30s)) << "the game did not stop after its frames";
+    EXPECT_EQ(frostclimb.ExitCode(), 0);
+    const auto events = ReadTrace(trace);
+    std::vector<std::string> states;
+    for (const auto& e : events)
+        if (e["event"] == "playState") states.push_back(e["value"]);
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 3),
+              (std::vector<std::string>{"HOME", "READY", "PLAY"}));
+
+    // The window lays the home screen out as the headless run did, where the click was aimed.
+    const auto windowDump = nlohmann::json::parse(std::ifstream(windowUi), nullptr, false);
+    ASSERT_FALSE(windowDump.is_discarded());
+    EXPECT_EQ(windowDump["screen"], dump["screen"]);
+}
+
+}  // namespace
