@@ -160,7 +160,9 @@ TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
                           &out),
                   c.exitCode)
             << c.args;
-        if (c.exitCode == 0) EXPECT_EQ(nlohmann::json::parse(out)["seed"], c.seed) << c.args;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(nlohmann::json::parse(out)["seed"], c.seed) << c.args;
+        }
     }
     std::ofstream(rec) << "version 2\n";
     EXPECT_EQ(RunGame("--frames 5 --input " + rec), 2) << "a newer record format";
@@ -230,7 +232,10 @@ TEST(RecordReplayTest, SigtermEndsTheRunAsClosingTheWindowDoes) {
     EXPECT_EQ(s["exit"], "quit");
     const std::string record = ReadText(rec);
     const long frames = s["frames"];
-    EXPECT_NE(record.find("\n" + std::to_string(frames) + " quit\n"), std::string::npos) << record;
+    std::string quitLine = "\n";
+    quitLine += std::to_string(frames);
+    quitLine += " quit\n";
+    EXPECT_NE(record.find(quitLine), std::string::npos) << record;
     // The replay stops in the same frame, for the same reason.
     std::string out;
     ASSERT_EQ(RunGame("--status --input " + rec + NO_SERVER + " --data-dir " + dir.Path() + "/b",
