@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +51,8 @@ bool Installed(const std::string& tool) {
 // A child process, stopped (TERM, then KILL) and reaped when this goes, whatever the test did.
 class Child final {
 public:
-    Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env) {
+    Child(const std::vector<std::string>& argv,
+          const std::map<std::string, std::optional<std::string>>& env) {
         std::vector<std::string> envText;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -68,7 +69,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) m_pid = -1;
+        if (::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() {
@@ -123,10 +125,12 @@ std::vector<nlohmann::json> ReadTrace(const std::string& path) {
     return events;
 }
 
-bool Has(const std::vector<nlohmann::json>& events, const std::string& kind, const std::string& value,
-         size_t from = 0) {
+bool Has(const std::vector<nlohmann::json>& events, const std::string& kind,
+         const std::string& value, size_t from = 0) {
     for (size_t i = from; i < events.size(); ++i)
-        if (events[i]["event"] == kind && events[i].value("value", events[i].value("name", "")) == value) return true;
+        if (events[i]["event"] == kind &&
+            events[i].value("value", events[i].value("name", "")) == value)
+            return true;
     return false;
 }
 
@@ -145,7 +149,8 @@ bool DisplayFree(int n) {
 
 TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     for (const char* tool : {"Xvfb", "xdotool", "xdpyinfo", "import", "identify"})
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps installs it)";
+        if (!Installed(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/deps installs it)";
 
     fc::test::TempDir tmp("window");
     const std::string game = FROSTCLIMB_BIN;
@@ -176,14 +181,16 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
         if (!DisplayFree(n)) continue;
         const std::string name = std::string(":").append(std::to_string(n));
         xvfb.reset();
-        xvfb.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        xvfb.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1280x1024x24",
+                                              "-nolisten", "tcp"},
                      std::map<std::string, std::optional<std::string>>{});
         if (!xvfb->Started()) break;
-        if (WaitFor(5s, [&] {
-                int rc = -1;
-                Shell("xdpyinfo -display " + name + " >/dev/null", &rc);
-                return rc == 0 || xvfb->Exited(0ms);
-            }) &&
+        if (WaitFor(5s,
+                    [&] {
+                        int rc = -1;
+                        Shell("xdpyinfo -display " + name + " >/dev/null", &rc);
+                        return rc == 0 || xvfb->Exited(0ms);
+                    }) &&
             !xvfb->Exited(0ms))
             display = name;
     }
@@ -192,14 +199,17 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
 
     const std::string trace = tmp.File("trace.jsonl");
     const std::string windowUi = tmp.File("window-ui.json");
-    std::vector<std::string> argv{game, "--data-dir", tmp.File("window"), "--frames", "900",
-                                  "--trace", trace, "--dump-ui", windowUi};
+    const std::string record = tmp.File("window.rec");
+    std::vector<std::string> argv{
+        game,  "--data-dir", tmp.File("window"), "--frames", "900", "--trace",
+        trace, "--dump-ui",  windowUi,           "--record", record};
     argv.insert(argv.end(), common.begin(), common.end());
     // Under LeakSanitizer: SDL's desktop session link leaves a block of the system's D-Bus
     // library allocated at exit, which is not the game's to free.
     const std::string suppressions = tmp.File("lsan.supp");
     std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-    std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") + std::string(":") : "";
+    std::string lsan =
+        std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") + std::string(":") : "";
     lsan += "suppressions=" + suppressions;
     Child frostclimb(argv, {{"DISPLAY", display},
                             {"SDL_AUDIODRIVER", "dummy"},
@@ -217,7 +227,8 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     std::map<std::string, double> g;
     std::istringstream lines(geometry);
     for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos) g[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            g[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
     ASSERT_GT(g["WIDTH"], 0);
     ASSERT_GT(g["HEIGHT"], 0);
 
@@ -229,14 +240,16 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     const long clickY = std::lround(g["Y"] + offY + startY * scale);
 
     std::this_thread::sleep_for(500ms);  // the home screen's buttons settle
-    Shell(x + "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+    Shell(x + "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) +
+          " click 1");
     ASSERT_TRUE(WaitFor(8s, [&] { return Has(ReadTrace(trace), "playState", "PLAY"); }))
         << "START at " << clickX << "," << clickY << " did not begin a play; window " << geometry;
     const size_t beforeSpace = ReadTrace(trace).size();
     Shell(x + "xdotool key space");
     EXPECT_TRUE(WaitFor(5s, [&] {
         const auto events = ReadTrace(trace);
-        return Has(events, "sound", "JUMP", beforeSpace) || Has(events, "playerState", "JUMP", beforeSpace);
+        return Has(events, "sound", "JUMP", beforeSpace) ||
+               Has(events, "playerState", "JUMP", beforeSpace);
     })) << "Space did not jump";
 
     const std::string shot = tmp.File("shot.png");
@@ -260,6 +273,24 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     const auto windowDump = nlohmann::json::parse(std::ifstream(windowUi), nullptr, false);
     ASSERT_FALSE(windowDump.is_discarded());
     EXPECT_EQ(windowDump["screen"], dump["screen"]);
+
+    // The windowed play, replayed headless from its record (the click, the Space, every frame's
+    // own time step): the same play states and scores in the same frames.
+    const std::string replayTrace = tmp.File("replay.jsonl");
+    std::string replay = game + " --headless --frames 900 --input " + record + " --data-dir " +
+                         tmp.File("replay") + " --trace " + replayTrace +
+                         " --server file:///nonexistent/";
+    Shell(replay, &rc);
+    ASSERT_EQ(rc, 0);
+    auto play = [](const std::vector<nlohmann::json>& all) {
+        std::vector<std::string> out;
+        for (const auto& e : all)
+            if (e["event"] == "playState" || e["event"] == "score" || e["event"] == "playerState")
+                out.push_back(e["frame"].dump() + " " + e["event"].get<std::string>() + " " +
+                              e["value"].dump());
+        return out;
+    };
+    EXPECT_EQ(play(ReadTrace(replayTrace)), play(events));
 }
 
 }  // namespace
