@@ -143,6 +143,21 @@ TEST(HeadlessRunTest, APlayerGoesRoundTheWholeLoopThroughTheScreens) {
         (std::filesystem::path(FROSTCLIMB_BIN).parent_path() / "tools" / "frostclimb-prefs")
             .string();
     EXPECT_EQ(RunCommand(prefs + " --data-dir " + dir.Path() + " get SETTING_SOUND"), "0\n");
+
+    // Started again on the same data: still silent, and the result's best score is kept.
+    const std::string again = dir.Path() + "/again.jsonl";
+    const std::string status =
+        RunCommand(std::string(FROSTCLIMB_BIN) +
+                   " --headless --server file:///nonexistent-frostclimb-content/"
+                   " --frames 400 --seed 1 --status --data-dir " +
+                   dir.Path() + " --trace " + again);
+    for (const auto& e : ReadTrace(again)) {
+        EXPECT_NE(e["event"], "bgm") << e.dump();
+        EXPECT_NE(e["event"], "sound") << e.dump();
+    }
+    const int saved =
+        std::stoi(RunCommand(prefs + " --data-dir " + dir.Path() + " get BEST_SCORE"));
+    EXPECT_EQ(nlohmann::json::parse(status)["best"], saved);
 }
 
 TEST(HeadlessRunTest, SameSeedAndFlagsGiveTheSameTrace) {
