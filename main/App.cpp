@@ -10,13 +10,14 @@
 #include <chrono>
 #include <exception>
 #include <map>
-#include <tuple>
 #include <random>
+#include <tuple>
 
 #include "app/GameManager.h"
 #include "content/GameScenes.h"
 #include "gameplay/Config.h"
 #include "gameplay/PlayScene.h"
+#include "main/FrameTimes.h"
 #include "main/InputScript.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
@@ -520,7 +521,8 @@ int RunApp(const Options& options) {
     int screenWidth = options.screenWidth, screenHeight = options.screenHeight;
     if (script.screen) {
         if (options.screenGiven && *script.screen != std::make_pair(screenWidth, screenHeight)) {
-            std::fprintf(stderr, "frostclimb: %s was recorded with screen %dx%d, not --screen %dx%d\n",
+            std::fprintf(stderr,
+                         "frostclimb: %s was recorded with screen %dx%d, not --screen %dx%d\n",
                          options.inputFile.c_str(), script.screen->first, script.screen->second,
                          screenWidth, screenHeight);
             return 2;
@@ -607,6 +609,7 @@ int RunApp(const Options& options) {
         long frame = 0;
         long stopAt = -1;
         auto last = std::chrono::steady_clock::now();
+        std::vector<float> frameMs;  // a windowed run's frame lengths, for the status line
         while (true) {
             if (options.frames >= 0 && frame >= options.frames) {
                 exitReason = "frames";
@@ -622,6 +625,7 @@ int RunApp(const Options& options) {
                 const auto now = std::chrono::steady_clock::now();
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
+                if (frame > 0) frameMs.push_back(dt * 1000.0f);
             }
             // A record's steps replace the clock's, so that a windowed play replays exactly.
             if (const auto step = script.steps.find(next); step != script.steps.end())
@@ -680,7 +684,12 @@ int RunApp(const Options& options) {
             if (engine.QuitRequested()) break;
         }
         // Read before the quit hooks: the manager drops its saved data when the application quits.
-        const nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
+        nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
+        if (!options.headless) {
+            // How evenly the window kept its pace.
+            const FrameTimes t = FrameTimes::Of(std::move(frameMs));
+            status["frameMs"] = {{"median", t.median}, {"p99", t.p99}, {"max", t.max}};
+        }
         recorder.Finish(frame);
         engine.SendApplicationQuits();
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include <SDL.h>
@@ -94,7 +97,7 @@ struct Display::Impl {
     uint64_t generation = 0;
     bool vsync = false;
     bool timerPacing = false;
-    Uint64 lastPresent = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastPresent;
     uint64_t frame = 0;
 
     struct Upload {
@@ -378,7 +381,8 @@ struct Display::Impl {
         if (!front) {
             const Color bg = camera ? camera->BackgroundColor() : Color{0.0f, 0.0f, 0.0f, 1.0f};
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
+            SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b),
+                                   ToByte(bg.a));
             SDL_RenderClear(renderer);
         }
         if (!camera || camera->HalfHeight() <= 0.0f) return;
@@ -391,7 +395,8 @@ struct Display::Impl {
                 {sr->SortingOrder(), sr->Object().Position().z, sr->DrawSequence(), sr, nullptr});
         }
         for (ParticleSystem* ps : DrawRegistry<ParticleSystem>::All()) {
-            if (front || ps->Particles().empty() || !ps->IsActiveAndEnabled() || &ps->GetEngine() != &engine)
+            if (front || ps->Particles().empty() || !ps->IsActiveAndEnabled() ||
+                &ps->GetEngine() != &engine)
                 continue;
             items.push_back({ps->Settings().sortingOrder, ps->Object().Position().z,
                              ps->DrawSequence(), nullptr, ps});
@@ -627,8 +632,7 @@ struct Display::Impl {
             OverlayLine(row.rank, l.rowSize, true, {r.x + inset, r.y, rankWidth, r.height}, 0, ink);
             OverlayLine(row.name, l.rowSize, row.marked,
                         {r.x + inset + rankWidth, r.y, r.width * 0.6f, r.height}, 0, ink);
-            OverlayLine(row.value, l.rowSize, true,
-                        {r.x, r.y, r.width - inset, r.height}, 2, ink);
+            OverlayLine(row.value, l.rowSize, true, {r.x, r.y, r.width - inset, r.height}, 2, ink);
         }
         for (size_t i = 0; i < l.buttons.size(); ++i) {
             Fill(Snap(l.buttons[i]), overlay.fullScreen ? OVERLAY_CLOSE_PLATE : OVERLAY_BUTTON);
@@ -661,21 +665,18 @@ struct Display::Impl {
     }
 
     void Pace() {
+        using Clock = std::chrono::steady_clock;
         const bool timed = headless ? timerPacing : (timerPacing || !vsync);
-        const Uint64 freq = SDL_GetPerformanceFrequency();
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (timed && lastPresent != 0) {
+        const Clock::time_point now = Clock::now();
+        if (timed && lastPresent) {
             const int fps = Screen::TargetFrameRate() > 0 ? Screen::TargetFrameRate() : 60;
-            const Uint64 period = freq / static_cast<Uint64>(fps);
-            const Uint64 due = lastPresent + period;
-            if (now < due) {
-                const Uint32 ms = static_cast<Uint32>((due - now) * 1000 / freq);
-                if (ms > 1) SDL_Delay(ms - 1);
-                while ((now = SDL_GetPerformanceCounter()) < due) {
-                }
-            }
+            const auto period = std::chrono::nanoseconds(1'000'000'000LL / fps);
+            const Clock::time_point due = *lastPresent + period;
+            // Asleep until the frame is due: the kernel wakes the loop, nothing spins.
+            if (now < due) std::this_thread::sleep_until(due);
+            const Clock::time_point woke = Clock::now();
             // A frame that ran late does not make the next ones rush to catch up.
-            lastPresent = now - lastPresent > 2 * period ? now : due;
+            lastPresent = woke - *lastPresent > 2 * period ? woke : due;
             return;
         }
         lastPresent = now;
