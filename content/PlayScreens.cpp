@@ -329,9 +329,11 @@ OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
     fc::GameObject* popup = Stretch(canvas, "OurGamesUI");
     AddBackdrop(*popup);
     auto* ui = popup->AddComponent<OurGamesUI>();
-    // Shown with the loading indicator, so the list can be left before it has arrived.
+    // Shown with the loading indicator, so the list can be left before it has arrived; in the
+    // top right corner, clear of the home screen's controls under it.
     fc::Button* loadingClose =
-        AddControl(*popup, *ui, "CLOSE", "btn_close", {0.0f, -110.0f}, {76.0f, 76.0f});
+        AddControl(*popup, *ui, "CLOSE", "btn_close", {-56.0f, -56.0f}, {76.0f, 76.0f});
+    loadingClose->Object().GetComponent<fc::RectTransform>()->SetAnchor({1.0f, 1.0f});
     PopupKeys(loadingClose);
     PopupCurve* panel =
         AddPopupPanel(*popup, "OurGamesPanel", "popup_ourgames", {580.0f, 900.0f}, true);
