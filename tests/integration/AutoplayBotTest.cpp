@@ -20,9 +20,12 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tests/app/TempDataDir.h"
+#include "tests/support/Commands.h"
 #include "tests/support/NoContentServer.h"
 
 namespace {
+
+using fc::test::RunCommand;
 
 using CustomEnum::PlayState;
 
@@ -70,16 +73,6 @@ BotRun RunBot(uint64_t seed, long maxFrames, AutoplayBot bot = AutoplayBot()) {
     fc::Trace::SetListener(nullptr);
     fc::Input::Get().Reset();
     return run;
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 TEST(AutoplayBot, StartsThePlayAndClimbsByTappingAlone) {

@@ -10,26 +10,12 @@
 
 #include "platform/storage/KeyValueStore.h"
 #include "tests/app/TempDataDir.h"
+#include "tests/support/Commands.h"
 
 namespace {
 
-std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    if (exitCode) *exitCode = WEXITSTATUS(status);
-    return out;
-}
-
-std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-    std::vector<nlohmann::json> events;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
-    return events;
-}
+using fc::test::ReadTrace;
+using fc::test::RunCommand;
 
 // Events of one kind, as "value" or "name" texts in order.
 std::vector<std::string> Values(const std::vector<nlohmann::json>& events,

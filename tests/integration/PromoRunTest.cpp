@@ -9,20 +9,16 @@
 #include <vector>
 
 #include "tests/app/TempDataDir.h"
+#include "tests/support/Commands.h"
 
 namespace {
+
+using fc::test::ReadTrace;
 
 void RunGame(const std::string& args) {
     const std::string command =
         std::string(FROSTCLIMB_BIN) + " --headless " + args + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-    std::vector<nlohmann::json> events;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
-    return events;
 }
 
 std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& all,

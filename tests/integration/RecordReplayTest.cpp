@@ -16,28 +16,20 @@
 
 #include "platform/net/HttpClient.h"
 #include "tests/app/TempDataDir.h"
+#include "tests/support/Commands.h"
 
 namespace {
+
+using fc::test::ReadTrace;
 
 const std::string NO_SERVER = " --server file:///nonexistent-frostclimb-content/";
 
 int RunGame(const std::string& args, std::string* out = nullptr) {
-    const std::string command = std::string(FROSTCLIMB_BIN) + " --headless " + args + " 2>/dev/null";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::string text;
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    const int status = ::pclose(p);
+    int code = -1;
+    const std::string text =
+        fc::test::RunCommand(std::string(FROSTCLIMB_BIN) + " --headless " + args, &code);
     if (out) *out = text;
-    return WEXITSTATUS(status);
-}
-
-std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-    std::vector<nlohmann::json> events;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
-    return events;
+    return code;
 }
 
 // The events a replay must repeat, each with its frame.
@@ -47,7 +39,8 @@ std::vector<std::string> Played(const std::string& tracePath,
     wanted.insert(wanted.end(), kinds.begin(), kinds.end());
     std::vector<std::string> out;
     for (auto e : ReadTrace(tracePath))
-        if (std::find(wanted.begin(), wanted.end(), e["event"]) != wanted.end()) out.push_back(e.dump());
+        if (std::find(wanted.begin(), wanted.end(), e["event"]) != wanted.end())
+            out.push_back(e.dump());
     return out;
 }
 
@@ -155,8 +148,8 @@ TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
     };
     for (const auto& c : cases) {
         std::string out;
-        EXPECT_EQ(RunGame(std::string(c.args) + " --frames 5 --status --input " + rec +
-                              NO_SERVER + " --data-dir " + dir.Path() + "/data",
+        EXPECT_EQ(RunGame(std::string(c.args) + " --frames 5 --status --input " + rec + NO_SERVER +
+                              " --data-dir " + dir.Path() + "/data",
                           &out),
                   c.exitCode)
             << c.args;
@@ -238,9 +231,9 @@ TEST(RecordReplayTest, SigtermEndsTheRunAsClosingTheWindowDoes) {
     EXPECT_NE(record.find(quitLine), std::string::npos) << record;
     // The replay stops in the same frame, for the same reason.
     std::string out;
-    ASSERT_EQ(RunGame("--status --input " + rec + NO_SERVER + " --data-dir " + dir.Path() + "/b",
-                      &out),
-              0);
+    ASSERT_EQ(
+        RunGame("--status --input " + rec + NO_SERVER + " --data-dir " + dir.Path() + "/b", &out),
+        0);
     const auto replayed = nlohmann::json::parse(out);
     EXPECT_EQ(replayed["frames"], frames);
     EXPECT_EQ(replayed["exit"], "quit");

@@ -10,28 +10,17 @@
 #include <vector>
 
 #include "tests/app/TempDataDir.h"
+#include "tests/support/Commands.h"
 
 namespace {
+
+using fc::test::ReadTrace;
 
 // Runs the game headless against an empty content folder: no banner over the home screen, so
 // the scripted presses meet the screens they are meant for.
 std::string RunGame(const std::string& args, int* exitCode = nullptr) {
-    std::string out;
     const std::string flags = " --headless --server file:///nonexistent-frostclimb-content/ ";
-    FILE* p = ::popen((std::string(FROSTCLIMB_BIN) + flags + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    if (exitCode) *exitCode = WEXITSTATUS(status);
-    return out;
-}
-
-std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-    std::vector<nlohmann::json> events;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
-    return events;
+    return fc::test::RunCommand(std::string(FROSTCLIMB_BIN) + flags + args, exitCode);
 }
 
 // Plays round after round by itself: START, taps that soon meet a line's underside, RESTART

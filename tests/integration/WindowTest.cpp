@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Commands.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -31,20 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Shell(const std::string& command, int* exitCode = nullptr) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
 bool Installed(const std::string& tool) {
     int rc = -1;
-    Shell("command -v " + tool, &rc);
+    fc::test::RunCommand("command -v " + tool, &rc);
     return rc == 0;
 }
 
@@ -163,7 +153,7 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
                           " --dump-ui " + headlessUi;
         for (const auto& a : common) cmd += " " + a;
         int rc = -1;
-        Shell(cmd, &rc);
+        fc::test::RunCommand(cmd, &rc);
         ASSERT_EQ(rc, 0);
     }
     const auto dump = nlohmann::json::parse(std::ifstream(headlessUi));
@@ -188,7 +178,7 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
         if (WaitFor(5s,
                     [&] {
                         int rc = -1;
-                        Shell("xdpyinfo -display " + name + " >/dev/null", &rc);
+                        fc::test::RunCommand("xdpyinfo -display " + name + " >/dev/null", &rc);
                         return rc == 0 || xvfb->Exited(0ms);
                     }) &&
             !xvfb->Exited(0ms))
@@ -221,7 +211,8 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
         << "the home screen never came";
     std::string geometry;
     ASSERT_TRUE(WaitFor(5s, [&] {
-        geometry = Shell(x + "xdotool search --name Frostclimb getwindowgeometry --shell");
+        geometry =
+            fc::test::RunCommand(x + "xdotool search --name Frostclimb getwindowgeometry --shell");
         return geometry.find("WIDTH=") != std::string::npos;
     }));
     std::map<std::string, double> g;
@@ -240,12 +231,12 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     const long clickY = std::lround(g["Y"] + offY + startY * scale);
 
     std::this_thread::sleep_for(500ms);  // the home screen's buttons settle
-    Shell(x + "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) +
-          " click 1");
+    fc::test::RunCommand(x + "xdotool mousemove " + std::to_string(clickX) + " " +
+                         std::to_string(clickY) + " click 1");
     ASSERT_TRUE(WaitFor(8s, [&] { return Has(ReadTrace(trace), "playState", "PLAY"); }))
         << "START at " << clickX << "," << clickY << " did not begin a play; window " << geometry;
     const size_t beforeSpace = ReadTrace(trace).size();
-    Shell(x + "xdotool key space");
+    fc::test::RunCommand(x + "xdotool key space");
     EXPECT_TRUE(WaitFor(5s, [&] {
         const auto events = ReadTrace(trace);
         return Has(events, "sound", "JUMP", beforeSpace) ||
@@ -254,9 +245,9 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
 
     const std::string shot = tmp.File("shot.png");
     int rc = -1;
-    Shell(x + "import -window root " + shot, &rc);
+    fc::test::RunCommand(x + "import -window root " + shot, &rc);
     ASSERT_EQ(rc, 0);
-    const long colours = std::atol(Shell("identify -format %k " + shot).c_str());
+    const long colours = std::atol(fc::test::RunCommand("identify -format %k " + shot).c_str());
     EXPECT_GT(colours, 100) << "the screen looks blank";
 
     ASSERT_TRUE(frostclimb.Exited(30s)) << "the game did not stop after its frames";
@@ -280,7 +271,7 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     std::string replay = game + " --headless --frames 900 --input " + record + " --data-dir " +
                          tmp.File("replay") + " --trace " + replayTrace +
                          " --server file:///nonexistent/";
-    Shell(replay, &rc);
+    fc::test::RunCommand(replay, &rc);
     ASSERT_EQ(rc, 0);
     auto play = [](const std::vector<nlohmann::json>& all) {
         std::vector<std::string> out;
