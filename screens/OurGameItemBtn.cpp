@@ -2,14 +2,11 @@
 
 #include "app/GameManager.h"
 #include "platform/host/PhoneHost.h"
+#include "platform/text/TextUtil.h"
 #include "services/FirebaseManager.h"
 
 std::string OurGameItemBtn::EventName(const std::string& aosBundleID) {
-    static const std::string PREFIX = "com.velmora.";
-    std::string id = aosBundleID;
-    for (size_t at = id.find(PREFIX); at != std::string::npos; at = id.find(PREFIX, at))
-        id.erase(at, PREFIX.size());
-    return "ourgames_" + id;
+    return "ourgames_" + fc::ReplaceAll(aosBundleID, "com.velmora.", "");
 }
 
 void OurGameItemBtn::OnTouchButton() {

@@ -14,23 +14,13 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
+#include "platform/text/TextUtil.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/PopupCurve.h"
 #include "services/FirebaseManager.h"
 #include "services/ShareManager.h"
-
-namespace {
-
-// Every occurrence of `from` in `text` replaced by `to`.
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-}  // namespace
 
 void ShareUI::Wire(const Wiring& wiring) {
     m_curve = wiring.curve;
@@ -82,7 +72,8 @@ void ShareUI::ShowShareUI(bool isResult, const std::string& scoreText) {
     if (isResult) {
         const std::string text =
             GameManager::Instance()->GetLanguageText(CustomEnum::LanguageTextType::SHARE_RESULT);
-        m_message = ReplaceAll(ReplaceAll(text, "{N}", scoreText), "{URL}", Config::SHARE_URL);
+        m_message =
+            fc::ReplaceAll(fc::ReplaceAll(text, "{N}", scoreText), "{URL}", Config::SHARE_URL);
     }
     if (m_messageText) m_messageText->SetText(m_message);
     if (m_popupCurve) m_popupCurve->Object().SetActive(true);

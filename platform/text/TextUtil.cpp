@@ -298,8 +298,10 @@ std::string FormatText(std::string_view format, const std::vector<std::string>& 
                 size_t index = 0;
                 bool digits = true;
                 for (size_t k = i + 1; k < close; ++k) {
-                    if (format[k] < '0' || format[k] > '9') digits = false;
-                    else index = index * 10 + static_cast<size_t>(format[k] - '0');
+                    if (format[k] < '0' || format[k] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<size_t>(format[k] - '0');
                 }
                 if (digits && index < args.size()) {
                     out += args[index];
@@ -311,6 +313,13 @@ std::string FormatText(std::string_view format, const std::vector<std::string>& 
         out += format[i++];
     }
     return out;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 }  // namespace fc

@@ -42,6 +42,10 @@ std::string FormatN(float value, int decimals);
 /// not open a known index stays as it is ("{9}" with one argument, "{x}", a lone "{").
 std::string FormatText(std::string_view format, const std::vector<std::string>& args);
 
+/// Every occurrence of `from` (not empty) replaced by `to`, left to right; a replacement is never
+/// searched again.
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
+
 /// Two lowercase hexadecimal digits per byte.
 std::string ToHex(std::string_view bytes);
 
