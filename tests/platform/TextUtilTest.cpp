@@ -147,5 +147,37 @@ TEST(TextUtilUrlEncode, KeepsOnlyUnreservedCharacters) {
     EXPECT_EQ(UrlEncode("\xC3\xA9\n"), "%C3%A9%0A");
 }
 
+TEST(TextUtilFormat, FillsIndexedPlaceholdersAndLeavesTheRest) {
+    const struct {
+        const char* format;
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {"BEST {0}", {"12"}, "BEST 12"},
+        {"TOP {0}%", {"66.7"}, "TOP 66.7%"},
+        {"{1}-{0}-{1}", {"a", "b"}, "b-a-b"},
+        {"{0}", {"{0}"}, "{0}"},  // an argument is not read again
+        {"{9} {x} { {0", {"a"}, "{9} {x} { {0"},
+        {"BEST {0}", {""}, "BEST "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatText(c.format, c.args), c.out) << c.format;
+}
+
+TEST(TextUtilReplaceAll, ReplacesEveryOccurrenceInOnePass) {
+    const struct {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* out;
+    } cases[] = {
+        {"{N} and {N}: {URL}", "{N}", "42", "42 and 42: {URL}"},
+        {"com.velmora.puzzle", "com.velmora.", "", "puzzle"},
+        {"aaa", "a", "aa", "aaaaaa"},  // a replacement is not searched again
+        {"no marker", "{N}", "1", "no marker"},
+        {"text", "", "x", "text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.out) << c.text;
+}
+
 }  // namespace
 }  // namespace fc
