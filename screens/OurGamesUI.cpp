@@ -65,9 +65,7 @@ void OurGamesUI::OnResponse(const std::shared_ptr<fc::HttpRequest>& request) {
 }
 
 void OurGamesUI::OnError() {
-    AlertManager::Instance()->ShowDialog(
-        "", GameManager::Instance()->GetLanguageText(CustomEnum::LanguageTextType::COMM_ERR),
-        AlertManager::AlertType::OK, nullptr, nullptr);
+    AlertManager::Instance()->ShowNetworkError();
     Object().SetActive(false);
 }
 

@@ -23,16 +23,24 @@ std::function<void(Args...)> Handler(AdMobManager* manager, void (AdMobManager::
 
 }  // namespace
 
-AdMobManager* AdMobManager::Instance() { return fc::FindOrCreateInstance(m_instance, "AdMobManager"); }
+AdMobManager* AdMobManager::Instance() {
+    return fc::FindOrCreateInstance(m_instance, "AdMobManager");
+}
 void AdMobManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 
 void AdMobManager::Initialize() { Ads::Initialize(APP_ID); }
 
 void AdMobManager::RequestAd(AdType type) {
     switch (type) {
-        case AdType::BANNER: RequestBanner(); break;
-        case AdType::INTERSTITIAL: RequestInterstitial(); break;
-        case AdType::REWARD_BASED_VIDEO: RequestRewardBasedVideo(); break;
+        case AdType::BANNER:
+            RequestBanner();
+            break;
+        case AdType::INTERSTITIAL:
+            RequestInterstitial();
+            break;
+        case AdType::REWARD_BASED_VIDEO:
+            RequestRewardBasedVideo();
+            break;
     }
 }
 
@@ -52,7 +60,8 @@ void AdMobManager::RequestRewardBasedVideo() {
 }
 
 void AdMobManager::InitBanner() {
-    m_bannerView = std::make_unique<Ads::BannerView>(BANNER_ID, Ads::Size::SmartBanner, Ads::Position::Top);
+    m_bannerView =
+        std::make_unique<Ads::BannerView>(BANNER_ID, Ads::Size::SmartBanner, Ads::Position::Top);
     m_bannerView->OnAdLoaded() += Handler(this, &AdMobManager::HandleAdLoaded);
     m_bannerView->OnAdFailedToLoad() += Handler(this, &AdMobManager::HandleAdFailedToLoad);
     m_bannerView->OnAdClosed() += Handler(this, &AdMobManager::HandleAdClosed);
@@ -63,10 +72,12 @@ void AdMobManager::InitInsterstitial() {
     if (m_interstitial) m_interstitial->Destroy();
     m_interstitial = std::make_unique<Ads::InterstitialAd>(INTERSTITIAL_ID);
     m_interstitial->OnAdLoaded() += Handler(this, &AdMobManager::HandleInterstitialLoaded);
-    m_interstitial->OnAdFailedToLoad() += Handler(this, &AdMobManager::HandleInterstitialFailedToLoad);
+    m_interstitial->OnAdFailedToLoad() +=
+        Handler(this, &AdMobManager::HandleInterstitialFailedToLoad);
     m_interstitial->OnAdOpening() += Handler(this, &AdMobManager::HandleInterstitialOpened);
     m_interstitial->OnAdClosed() += Handler(this, &AdMobManager::HandleInterstitialClosed);
-    m_interstitial->OnAdLeavingApplication() += Handler(this, &AdMobManager::HandleInterstitialLeftApplication);
+    m_interstitial->OnAdLeavingApplication() +=
+        Handler(this, &AdMobManager::HandleInterstitialLeftApplication);
 }
 
 void AdMobManager::InitRewardBasedVideo() {
@@ -80,7 +91,8 @@ void AdMobManager::InitRewardBasedVideo() {
     video.OnAdStarted() += Handler(this, &AdMobManager::HandleRewardBasedVideoStarted);
     video.OnAdRewarded() += Handler(this, &AdMobManager::HandleRewardBasedVideoRewarded);
     video.OnAdClosed() += Handler(this, &AdMobManager::HandleRewardBasedVideoClosed);
-    video.OnAdLeavingApplication() += Handler(this, &AdMobManager::HandleRewardBasedVideoLeftApplication);
+    video.OnAdLeavingApplication() +=
+        Handler(this, &AdMobManager::HandleRewardBasedVideoLeftApplication);
 }
 
 void AdMobManager::ShowInterstitial(fc::Callback callBack) {
@@ -90,7 +102,7 @@ void AdMobManager::ShowInterstitial(fc::Callback callBack) {
         m_interstitial->Show();
         return;
     }
-    ShowNetworkError();
+    AlertManager::Instance()->ShowNetworkError();
     if (m_interstitialCallBack) {
         // Cleared first, so that a later close does not run it a second time.
         fc::Callback callback = std::move(m_interstitialCallBack);
@@ -106,7 +118,7 @@ void AdMobManager::ShowRewardBasedVideo(int bonusCoin, fc::Callback callbackFunc
         m_callbackFinishedAd = std::move(callbackFunc);
         m_rewardBasedVideo->Show();
     } else {
-        ShowNetworkError();
+        AlertManager::Instance()->ShowNetworkError();
     }
 }
 
@@ -166,9 +178,3 @@ void AdMobManager::HandleRewardBasedVideoClosed() {
 }
 
 void AdMobManager::HandleRewardBasedVideoLeftApplication() {}
-
-void AdMobManager::ShowNetworkError() {
-    AlertManager::Instance()->ShowDialog(
-        "", GameManager::Instance()->GetLanguageText(CustomEnum::LanguageTextType::COMM_ERR),
-        AlertManager::AlertType::OK, nullptr, nullptr);
-}

@@ -62,7 +62,6 @@ private:
     void HandleRewardBasedVideoRewarded(const fc::Ads::Reward& reward);
     void HandleRewardBasedVideoClosed();
     void HandleRewardBasedVideoLeftApplication();
-    static void ShowNetworkError();
 
     static inline AdMobManager* m_instance = nullptr;
     std::unique_ptr<fc::Ads::BannerView> m_bannerView;

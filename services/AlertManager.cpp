@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/GameManager.h"
 #include "platform/core/InstanceAccessor.h"
 #include "platform/host/JavaBridge.h"
 #include "platform/host/JavaClass.h"
@@ -9,7 +10,9 @@
 #include "services/NegativeButtonListner.h"
 #include "services/PositiveButtonListner.h"
 
-AlertManager* AlertManager::Instance() { return fc::FindOrCreateInstance(m_instance, "AlertManager"); }
+AlertManager* AlertManager::Instance() {
+    return fc::FindOrCreateInstance(m_instance, "AlertManager");
+}
 void AlertManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 
 void AlertManager::ShowDialog(const std::string& title, const std::string& message, AlertType type,
@@ -39,4 +42,9 @@ void AlertManager::ShowDialog(const std::string& title, const std::string& messa
                       fc::JavaObject dialog = builder.Call("create").Object();
                       dialog.Call("show");
                   }});
+}
+
+void AlertManager::ShowNetworkError() {
+    ShowDialog("", GameManager::Instance()->GetLanguageText(CustomEnum::LanguageTextType::COMM_ERR),
+               AlertType::OK, nullptr, nullptr);
 }

@@ -20,6 +20,9 @@ public:
     /// touch scene objects.
     void ShowDialog(const std::string& title, const std::string& message, AlertType type,
                     fc::Callback positiveCallFunc, fc::Callback negativeCallFunc);
+    /// The network-error alert: an empty title, the localised COMM_ERR text, one "OK", no
+    /// callbacks (downloads, the more-games list, advertisements).
+    void ShowNetworkError();
 
 private:
     static inline AlertManager* m_instance = nullptr;

@@ -4,7 +4,9 @@
 
 using Status = fc::Analytics::DependencyStatus;
 
-FirebaseManager* FirebaseManager::Instance() { return fc::FindOrCreateInstance(m_instance, "FirebaseManager"); }
+FirebaseManager* FirebaseManager::Instance() {
+    return fc::FindOrCreateInstance(m_instance, "FirebaseManager");
+}
 void FirebaseManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 
 void FirebaseManager::InitializeFirebase() {
@@ -21,4 +23,6 @@ void FirebaseManager::SendAnalytics(const std::string& screenName, const std::st
     fc::Analytics::LogEvent(screenName, eventName, eventCode);
 }
 
-void FirebaseManager::SendAnalytics(const std::string& screenName) { fc::Analytics::LogEvent(screenName); }
+void FirebaseManager::SendAnalytics(const std::string& screenName) {
+    fc::Analytics::LogEvent(screenName);
+}

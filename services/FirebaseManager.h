@@ -24,7 +24,9 @@ public:
     void SendAnalytics(const std::string& screenName);
 
     /// What the dependency check reported; `UnavailableOther` until it has. Any thread.
-    fc::Analytics::DependencyStatus CurrentDependencyStatus() const { return dependencyStatus->load(); }
+    fc::Analytics::DependencyStatus CurrentDependencyStatus() const {
+        return dependencyStatus->load();
+    }
 
 private:
     static inline FirebaseManager* m_instance = nullptr;

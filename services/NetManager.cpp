@@ -40,7 +40,7 @@ fc::Task NetManager::WaitForRequest(std::shared_ptr<fc::HttpRequest> request,
         m_timeout += 1.0f;
         if (m_timeout >= static_cast<float>(TIME_OUT)) {
             // The request runs on; a late answer finds nobody waiting for it.
-            ShowNetworkError();
+            AlertManager::Instance()->ShowNetworkError();
             if (isLoadingUI) ShowLoadingUI(false);
             m_timeout = 0.0f;
             if (timeoutFunc) timeoutFunc();
@@ -55,7 +55,7 @@ fc::Task NetManager::WaitForRequest(std::shared_ptr<fc::HttpRequest> request,
     } else if (errorFunc) {
         errorFunc(error);
     } else {
-        ShowNetworkError();
+        AlertManager::Instance()->ShowNetworkError();
     }
     if (isLoadingUI) ShowLoadingUI(false);
     m_timeout = 0.0f;
@@ -65,10 +65,4 @@ void NetManager::ShowLoadingUI(bool isShow) {
     // Only a play scene that is there: the accessor would make a second play controller
     // (music, an ad request) in a scene that has none, or during a scene change.
     if (PlayScene* scene = GetEngine().FindObjectOfType<PlayScene>()) scene->ShowLoadingUI(isShow);
-}
-
-void NetManager::ShowNetworkError() {
-    AlertManager::Instance()->ShowDialog(
-        "", GameManager::Instance()->GetLanguageText(CustomEnum::LanguageTextType::COMM_ERR),
-        AlertManager::AlertType::OK, nullptr, nullptr);
 }

@@ -47,7 +47,6 @@ private:
     fc::Task WaitForRequest(std::shared_ptr<fc::HttpRequest> request, ResponseCallback callbackFunc,
                             ErrorCallback errorFunc, bool isLoadingUI, TimeoutCallback timeoutFunc);
     void ShowLoadingUI(bool isShow);
-    static void ShowNetworkError();
 
     static inline NetManager* m_instance = nullptr;
     float m_timeout = 0.0f;

@@ -32,7 +32,9 @@ const fc::BoolCallback& OpenLeaderboard() {
 
 }  // namespace
 
-SocialManager* SocialManager::Instance() { return fc::FindOrCreateInstance(m_instance, "SocialManager"); }
+SocialManager* SocialManager::Instance() {
+    return fc::FindOrCreateInstance(m_instance, "SocialManager");
+}
 void SocialManager::OnCreated() { GetEngine().MarkSurvivesLoads(&Object()); }
 
 void SocialManager::Init() {
@@ -79,17 +81,17 @@ void SocialManager::InitTopPercent(const std::string& boardID) {
     if (!GameServices::IsSignedIn()) return;
     // The result arrives on a later frame; the manager may be gone by then.
     const fc::Ref<SocialManager> self(this);
-    GameServices::LoadScores(boardID, GameServices::LeaderboardStart::TopScores, 1,
-                             GameServices::LeaderboardCollection::Public,
-                             GameServices::LeaderboardTimeSpan::AllTime,
-                             [self](const GameServices::ScoreData& data) {
-                                 SocialManager* manager = self.Get();
-                                 if (!manager) return;
-                                 manager->m_topScore =
-                                     data.scores.empty()
-                                         ? 0
-                                         : fc::ParseInt32(data.scores.front().formattedValue).value_or(0);
-                             });
+    GameServices::LoadScores(
+        boardID, GameServices::LeaderboardStart::TopScores, 1,
+        GameServices::LeaderboardCollection::Public, GameServices::LeaderboardTimeSpan::AllTime,
+        [self](const GameServices::ScoreData& data) {
+            SocialManager* manager = self.Get();
+            if (!manager) return;
+            manager->m_topScore =
+                data.scores.empty()
+                    ? 0
+                    : fc::ParseInt32(data.scores.front().formattedValue).value_or(0);
+        });
 }
 
 std::optional<std::string> SocialManager::GetTopPercentPrecess(int score) const {
