@@ -139,4 +139,9 @@ private:
 /// "%" or spaces load as themselves.
 std::string FileUrl(const std::string& path);
 
+/// What keeps `url` from serving as a base address that document names are appended to, or ""
+/// when it can: it must be an http, https or file address (file with an absolute path on this
+/// machine), without spaces, control characters, a query or a fragment.
+std::string BaseAddressProblem(const std::string& url);
+
 }  // namespace fc
