@@ -38,7 +38,9 @@ public:
     static constexpr long CONNECT_TIMEOUT_SECONDS = 10;
     static constexpr long TOTAL_TIMEOUT_SECONDS = 30;
     static constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
-    static constexpr long LOW_SPEED_SECONDS = 10;
+    /// Longer than the request manager's 10 s time limit: a silent server is for that limit
+    /// to report (with its alert), not for a transfer error that the banner keeps quiet.
+    static constexpr long LOW_SPEED_SECONDS = 15;
 
     /// The time limits of a transfer (see above); tests shorten them.
     struct TransferLimits {
