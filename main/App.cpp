@@ -19,6 +19,7 @@
 #include "gameplay/PlayScene.h"
 #include "main/FrameTimes.h"
 #include "main/InputScript.h"
+#include "main/RankedPlay.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -33,7 +34,9 @@
 #include "platform/render/OverlayLayout.h"
 #include "platform/render/PictureJobs.h"
 #include "platform/sdk/Ads.h"
+#include "platform/sdk/BoardLeaderboard.h"
 #include "platform/sdk/GameServices.h"
+#include "platform/sdk/LocalLeaderboard.h"
 #include "platform/sdk/SdkPump.h"
 #include "platform/storage/Files.h"
 #include "platform/text/TextUtil.h"
@@ -54,7 +57,7 @@ const char* USAGE_LINES =
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--autoplay [human]] [--trace FILE]\n"
     "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
-    "                  [--record FILE] [--help]\n";
+    "                  [--record FILE] [--board URL] [--ticket T] [--help]\n";
 
 }  // namespace
 
@@ -88,6 +91,11 @@ const std::vector<OptionHelp>& OptionHelps() {
         {"--dump-ui", "FILE", "/tmp/frostclimb-help-ui.json",
          "at exit, the interface trees with rects as JSON", "none"},
         {"--status", "", "", "at exit, one JSON status line on stdout", "off"},
+        {"--board", "URL", "http://127.0.0.1:8080/",
+         "report scores to and rank on this leaderboard server (its base address)",
+         "the local board only"},
+        {"--ticket", "T", "t-1",
+         "with --seed S: the first play is ranked play T of seed S, written into --record", "none"},
         {"--help", "", "", "this list", ""},
     };
     return helps;
@@ -207,6 +215,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.dumpUiFile = v;
         } else if (a == "--status") {
             o.status = true;
+        } else if (a == "--board") {
+            const char* v = value("URL");
+            const std::string url = v ? v : "";
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+                return fail("--board needs an http:// or https:// address");
+            o.board = url;
+        } else if (a == "--ticket") {
+            const char* v = value("T");
+            if (!v || !IsTicketWord(v)) return fail("--ticket needs a ticket (one word)");
+            o.ticket = v;
         } else if (a == "--help" || a == "-h") {
             std::fputs(HelpText().c_str(), stdout);
             std::exit(0);
@@ -250,7 +268,11 @@ public:
         m_file = std::fopen(path.c_str(), "w");
         return m_file != nullptr;
     }
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr || m_keep; }
+    /// Keeps the lines written from now on in memory too (a ranked play's record).
+    void KeepInMemory() { m_keep = true; }
+    const std::string& Memory() const { return m_memory; }
+    void AddLine(std::string text) { Add(std::move(text)); }
 
     void Header(long seed, int width, int height) {
         Add("version " + std::to_string(RECORD_VERSION));
@@ -353,6 +375,7 @@ private:
     };
 
     void Add(std::string text) {
+        if (!IsOpen()) return;
         m_lines.push_back({std::move(text), true});
         Flush();
     }
@@ -371,18 +394,20 @@ private:
         line.done = true;
     }
     void Flush() {
-        if (!m_file) return;
         bool wrote = false;
         while (!m_lines.empty() && m_lines.front().done) {
-            std::fputs((m_lines.front().text + "\n").c_str(), m_file);
+            if (m_file) std::fputs((m_lines.front().text + "\n").c_str(), m_file);
+            if (m_keep) m_memory += m_lines.front().text + "\n";
             m_lines.erase(m_lines.begin());
             ++m_base;
             wrote = true;
         }
-        if (wrote) std::fflush(m_file);
+        if (wrote && m_file) std::fflush(m_file);
     }
 
     std::FILE* m_file = nullptr;
+    bool m_keep = false;
+    std::string m_memory;
     std::vector<Line> m_lines;  // not yet written; the first is line number m_base
     size_t m_base = 0;
     std::map<int64_t, Held> m_held;
@@ -529,6 +554,20 @@ int RunApp(const Options& options) {
         }
         std::tie(screenWidth, screenHeight) = *script.screen;
     }
+    // A ranked play's ticket: given, or kept by the record that replays.
+    std::optional<RecordTicket> ticket = script.ticket;
+    if (!options.ticket.empty()) {
+        if (ticket && ticket->id != options.ticket) {
+            std::fprintf(stderr, "frostclimb: %s was recorded with ticket %s, not --ticket %s\n",
+                         options.inputFile.c_str(), ticket->id.c_str(), options.ticket.c_str());
+            return 2;
+        }
+        if (!options.seed && !script.seed) {
+            std::fprintf(stderr, "frostclimb: --ticket needs --seed, the ticket's seed\n");
+            return 2;
+        }
+        if (!ticket) ticket = RecordTicket{-1, options.ticket, std::nullopt};
+    }
     const long seed = options.seed ? *options.seed : script.seed ? *script.seed : DrawSeed();
     fc::Random::Seed(static_cast<uint64_t>(seed));
     if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile)) {
@@ -545,6 +584,7 @@ int RunApp(const Options& options) {
             return 1;
         }
         recorder.Header(seed, screenWidth, screenHeight);
+        if (ticket && ticket->frame < 0) recorder.AddLine(TicketLine(*ticket));
     }
     if (!options.dataDir.empty()) {
         if (!fc::CreateDirectory(options.dataDir)) {
@@ -565,6 +605,23 @@ int RunApp(const Options& options) {
     fc::HttpClient::Shared().SetFileRoots(ImageCache::FileRoots());
     fc::PictureJobs::SetInline(options.headless);
     fc::GameServices::SetSignInAllowed(!options.signedOut);
+    // Reporting to a shared board is the player's choice; a signed-out player reports nothing.
+    std::shared_ptr<fc::BoardLeaderboard> board;
+    if (!options.board.empty() && !options.signedOut) {
+        fc::CreateDirectory(fc::DataDir());
+        const std::string store = fc::DataDir() + "/prefs.sqlite3";
+        board = std::make_shared<fc::BoardLeaderboard>(
+            options.board, store, Config::LEADERBOARD_STRING, fc::GameServices::LOCAL_PLAYER_ID,
+            std::make_shared<fc::LocalLeaderboard>(store, fc::GameServices::LOCAL_PLAYER_ID,
+                                                   fc::GameServices::LOCAL_PLAYER_NAME));
+        fc::GameServices::SetLeaderboard(board);
+        fc::BoardLeaderboard::SetActive(board);
+        recorder.KeepInMemory();
+        board->Start();
+    }
+    RankedPlay ranked(ticket, seed, board, options.inputFile.empty());
+    ranked.SetHeader(screenWidth, screenHeight);
+    ranked.SetRecordLines([&recorder] { return recorder.Memory(); });
     fc::Ads::SetNoAds(options.noAds);
     fc::HttpClient::Shared().SetTraceHook(
         [](const std::string& method, const std::string& url, const std::string& result) {
@@ -583,8 +640,12 @@ int RunApp(const Options& options) {
     int exitCode = 0;
     {
         fc::Engine engine;
-        engine.SetSceneActivatedListener([](const std::string& name) {
+        engine.SetSceneActivatedListener([&ranked, &recorder](const std::string& name) {
             fc::Trace::Emit("scene", {{"name", name}});
+            // Each play begins with the play scene, before any of its lines is made.
+            if (name == "PlayScene")
+                if (auto t = ranked.OnPlayScene(fc::HttpClient::Shared().Frame()))
+                    recorder.AddLine(TicketLine(*t));
         });
         RegisterGameScenes(engine);
         std::unique_ptr<fc::Display> display = fc::Display::Create(
@@ -661,6 +722,7 @@ int RunApp(const Options& options) {
 
             engine.RunFrame();
             fc::SdkPump::Update();
+            if (board) board->Poll();
             ++frame;
 
             if (fc::Screen::ResolutionRequests() != resolutionRequests) {
@@ -683,6 +745,11 @@ int RunApp(const Options& options) {
                 stopAt = frame + AFTER_GAMEOVER_FRAMES;
             if (engine.QuitRequested()) break;
         }
+        // Board requests on their way get up to 10 s; what is left waits for the next start.
+        if (board) {
+            board->Finish(std::chrono::seconds(10));
+            board->Poll();
+        }
         // Read before the quit hooks: the manager drops its saved data when the application quits.
         nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
         if (!options.headless) {
@@ -703,6 +770,10 @@ int RunApp(const Options& options) {
         if (options.status) std::printf("%s\n", status.dump().c_str());
         fc::SdkPump::Shutdown();
         fc::HostOverlays::Clear();
+    }
+    if (board) {
+        fc::BoardLeaderboard::SetActive(nullptr);
+        fc::GameServices::SetLeaderboard(nullptr);
     }
     fc::HttpClient::Shared().Shutdown();
     fc::HttpClient::Shared().SetFinishHook(nullptr);
