@@ -170,8 +170,10 @@ BoardLeaderboard::BoardLeaderboard(std::string baseUrl, std::string databasePath
     if (answers) answers.Text(1, m_base);
     while (answers.Row())
         if (auto body = ParseObject(answers.Column(1))) ApplyAnswer(answers.Column(0), *body);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_thread = std::thread([this] { Work(); });
+    static std::once_flag s_curl;
+    std::call_once(s_curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    for (int lane = 0; lane < LANES; ++lane)
+        m_threads[lane] = std::thread([this, lane] { Work(static_cast<Lane>(lane)); });
 }
 
 BoardLeaderboard::~BoardLeaderboard() { Finish(std::chrono::milliseconds(0)); }
@@ -184,13 +186,13 @@ void BoardLeaderboard::SetActive(std::shared_ptr<BoardLeaderboard> board) {
 
 // Worker --------------------------------------------------------------------------------------
 
-void BoardLeaderboard::Queue(std::function<void()> job) {
+void BoardLeaderboard::Queue(Lane lane, std::function<void()> job) {
     {
         std::lock_guard lock(m_mutex);
         if (m_stop) return;
-        m_jobs.push_back(std::move(job));
+        m_jobs[lane].push_back(std::move(job));
     }
-    m_wake.notify_one();
+    m_wake.notify_all();
 }
 
 void BoardLeaderboard::Answer(std::function<void()> result) {
@@ -198,24 +200,32 @@ void BoardLeaderboard::Answer(std::function<void()> result) {
     m_results.push_back(std::move(result));
 }
 
-void BoardLeaderboard::Work() {
+void BoardLeaderboard::Work(Lane lane) {
     std::unique_lock lock(m_mutex);
+    std::deque<std::function<void()>>& jobs = m_jobs[lane];
     while (true) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-        if (m_jobs.empty()) return;  // stopping, nothing left
-        std::function<void()> job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        m_busy = true;
+        m_wake.wait(lock, [&] { return m_stop || !jobs.empty(); });
+        if (jobs.empty()) return;  // stopping, nothing left
+        std::function<void()> job = std::move(jobs.front());
+        jobs.pop_front();
+        m_busy[lane] = true;
         lock.unlock();
         job();
         lock.lock();
-        m_busy = false;
+        m_busy[lane] = false;
         m_idle.notify_all();
     }
 }
 
+std::optional<nlohmann::json> BoardLeaderboard::PlayerId() {
+    std::lock_guard lock(m_accountMutex);
+    if (!m_account) return std::nullopt;
+    return m_account->player;
+}
+
 BoardLeaderboard::Reply BoardLeaderboard::Call(const std::string& method, const std::string& path,
-                                               const std::string& body, bool withToken) {
+                                               const std::string& body, bool withToken,
+                                               long timeoutMs) {
     Reply reply;
     if (m_cutOff) {
         reply.error = "cut off at exit";
@@ -229,8 +239,12 @@ BoardLeaderboard::Reply BoardLeaderboard::Call(const std::string& method, const 
     curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
     headers = curl_slist_append(headers, "Expect:");
     if (method == "POST") headers = curl_slist_append(headers, "Content-Type: application/json");
-    if (withToken && m_account)
-        headers = curl_slist_append(headers, ("Authorization: Bearer " + m_account->token).c_str());
+    if (withToken) {
+        std::lock_guard lock(m_accountMutex);
+        if (m_account)
+            headers =
+                curl_slist_append(headers, ("Authorization: Bearer " + m_account->token).c_str());
+    }
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string url = m_base + path;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -239,7 +253,7 @@ BoardLeaderboard::Reply BoardLeaderboard::Call(const std::string& method, const 
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, TRANSFER_TIMEOUT_MS);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Frostclimb/1.0");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -275,6 +289,8 @@ void BoardLeaderboard::TraceReply(const std::string& request, const Reply& reply
 }
 
 bool BoardLeaderboard::EnsurePlayer() {
+    // Held throughout: the player is made once, whichever thread asks first.
+    std::lock_guard accountLock(m_accountMutex);
     if (!m_accountLoaded) {
         m_accountLoaded = true;
         Store store(m_path);
@@ -329,11 +345,13 @@ void BoardLeaderboard::SendOutbox() {
             ticket = q.Column(2);
             record = q.Column(3);
         }
-        const nlohmann::json body = {{"player", m_account->player},
+        const std::optional<nlohmann::json> player = PlayerId();
+        if (!player) return;
+        const nlohmann::json body = {{"player", *player},
                                      {"score", score},
                                      {"ticket", nlohmann::json::parse(ticket, nullptr, false)},
                                      {"record", record}};
-        const Reply reply = Call("POST", "/v1/scores", body.dump(), true);
+        const Reply reply = Call("POST", "/v1/scores", body.dump(), true, REPORT_TIMEOUT_MS);
         const int s = reply.status;
         // Kept for later: no answer, the server's own trouble, or too many reports a minute.
         if (s == 0 || s == 429 || s >= 500) {
@@ -364,6 +382,7 @@ void BoardLeaderboard::SendOutbox() {
             Statement forget = store.Prepare("DELETE FROM board_account WHERE base = ?1");
             if (forget) forget.Text(1, m_base);
             forget.Done();
+            std::lock_guard lock(m_accountMutex);
             m_account.reset();
         }
         {
@@ -376,7 +395,7 @@ void BoardLeaderboard::SendOutbox() {
             }
         }
         TraceReply("POST /v1/scores", reply, result, s == 200 ? "" : Reason(reply.body));
-        if (!m_account) return;
+        if (!PlayerId()) return;
     }
 }
 
@@ -391,7 +410,7 @@ void BoardLeaderboard::StoreAnswer(const std::string& what, const nlohmann::json
 // Frame thread --------------------------------------------------------------------------------
 
 void BoardLeaderboard::Start() {
-    Queue([this] {
+    Queue(REPORTS, [this] {
         if (EnsurePlayer()) SendOutbox();
     });
     FetchTicket();
@@ -400,7 +419,7 @@ void BoardLeaderboard::Start() {
 void BoardLeaderboard::FetchTicket() {
     if (m_ticket || m_ticketComing) return;
     m_ticketComing = true;
-    Queue([this] {
+    Queue(QUERIES, [this] {
         std::optional<Ticket> ticket;
         if (EnsurePlayer()) {
             const Reply reply = Call("POST", "/v1/tickets", "{}", true);
@@ -432,7 +451,7 @@ std::optional<BoardLeaderboard::Ticket> BoardLeaderboard::TakeTicket() {
     std::optional<Ticket> taken = std::move(m_ticket);
     m_ticket.reset();
     if (taken)
-        Queue([this, id = taken->id.dump()] {
+        Queue(REPORTS, [this, id = taken->id.dump()] {
             Store store(m_path);
             Statement used = store.Prepare("DELETE FROM board_ticket WHERE base = ?1 AND ticket = ?2");
             if (used) used.Text(1, m_base).Text(2, id);
@@ -449,7 +468,7 @@ void BoardLeaderboard::SetRankedPlay(Ticket ticket, std::function<std::string()>
 void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
     rows = std::clamp(rows, 1, MAX_TOP_ROWS);
     const std::string what = rows <= 1 ? "top1" : "top10";
-    Queue([this, rows, what] {
+    Queue(QUERIES, [this, rows, what] {
         const std::string path = "/v1/top?n=" + std::to_string(rows);
         const Reply reply = Call("GET", path, "", false);
         auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
@@ -460,9 +479,10 @@ void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
         Answer([this, what, body = *body] { ApplyAnswer(what, body); });
     });
     if (own)
-        Queue([this] {
-            if (!EnsurePlayer()) return;
-            const std::string path = "/v1/players/" + IdText(m_account->player);
+        Queue(QUERIES, [this] {
+            const auto player = EnsurePlayer() ? PlayerId() : std::nullopt;
+            if (!player) return;
+            const std::string path = "/v1/players/" + IdText(*player);
             const Reply reply = Call("GET", path, "", true);
             auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
             if (body && !ValidOwn(*body)) body.reset();
@@ -474,7 +494,7 @@ void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
         });
     // After the answers above: the thread runs jobs in order and queues results in order.
     // Not at exit: a screen opened then would outlive the run.
-    Queue([this, done = std::move(done)] {
+    Queue(QUERIES, [this, done = std::move(done)] {
         if (done) Answer([this, done] {
             if (!Stopped()) done();
         });
@@ -497,14 +517,20 @@ void BoardLeaderboard::Poll() {
 
 bool BoardLeaderboard::Finish(std::chrono::milliseconds limit) {
     std::unique_lock lock(m_mutex);
-    const bool inTime = m_idle.wait_for(lock, limit, [this] { return m_jobs.empty() && !m_busy; });
+    auto idle = [this] {
+        for (int lane = 0; lane < LANES; ++lane)
+            if (!m_jobs[lane].empty() || m_busy[lane]) return false;
+        return true;
+    };
+    const bool inTime = m_idle.wait_for(lock, limit, idle);
     // What is left fails at once; the jobs still store what they must (a report, a used
     // ticket), so nothing is lost.
     m_cutOff = true;
     m_stop = true;
     lock.unlock();
     m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable()) thread.join();
     return inTime;
 }
 
@@ -515,7 +541,9 @@ bool BoardLeaderboard::Stopped() const {
 
 size_t BoardLeaderboard::Pending() const {
     std::lock_guard lock(m_mutex);
-    return m_jobs.size() + (m_busy ? 1 : 0);
+    size_t pending = 0;
+    for (int lane = 0; lane < LANES; ++lane) pending += m_jobs[lane].size() + (m_busy[lane] ? 1 : 0);
+    return pending;
 }
 
 // Leaderboard ---------------------------------------------------------------------------------
@@ -529,7 +557,7 @@ bool BoardLeaderboard::Submit(const std::string& board, const std::string& playe
     m_rankedTicket.reset();
     m_rankedRecord = nullptr;
     // Stored first, then sent: a report survives a server that is down and a run that ends.
-    Queue([this, score, ticket, record] {
+    Queue(REPORTS, [this, score, ticket, record] {
         Store store(m_path);
         Statement keep = store.Prepare(
             "INSERT INTO board_outbox(base, score, ticket, record) VALUES(?1, ?2, ?3, ?4)");

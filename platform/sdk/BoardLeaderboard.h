@@ -22,8 +22,9 @@ namespace fc {
 
 /// Talks to a board server (`POST /v1/players`, `POST /v1/tickets`, `POST /v1/scores`,
 /// `GET /v1/top?n=N`, `GET /v1/players/ID`) without ever blocking a frame: requests are queued
-/// and run one after another by a thread of its own, their answers applied on the frame thread
-/// by `Poll`. The queries of `Leaderboard` answer at once from the last answers (kept in the
+/// and run in order by two threads of its own, one for reports (which wait for the server's
+/// replay) and one for the rest, so that a slow report never holds up the standing; their
+/// answers are applied on the frame thread by `Poll`. The queries of `Leaderboard` answer at once from the last answers (kept in the
 /// store, so they outlive the run), else from `local`.
 ///
 /// Kept in the SQLite file at `databasePath`, per server address: the account (`board_account`:
@@ -45,6 +46,8 @@ public:
     static constexpr auto TICKET_LIFETIME = std::chrono::hours(20);  // the server's is a day
     static constexpr long CONNECT_TIMEOUT_MS = 3000;
     static constexpr long TRANSFER_TIMEOUT_MS = 8000;
+    /// A report waits for the server's replay of its record.
+    static constexpr long REPORT_TIMEOUT_MS = 20000;
 
     /// `baseUrl`: http(s), a final "/" or not. `boardId`: the game's board, which stands for the
     /// server's. `localPlayer`: the id the game knows its player by. `local`: the board used as
@@ -95,11 +98,13 @@ private:
     struct Reply;
     struct Account;
 
-    void Queue(std::function<void()> job);
+    enum Lane { REPORTS, QUERIES, LANES };
+    void Queue(Lane lane, std::function<void()> job);
     void Answer(std::function<void()> result);
-    void Work();
+    void Work(Lane lane);
     Reply Call(const std::string& method, const std::string& path, const std::string& body,
-               bool withToken);
+               bool withToken, long timeoutMs = TRANSFER_TIMEOUT_MS);
+    std::optional<nlohmann::json> PlayerId();
     bool EnsurePlayer();
     void SendOutbox();
     void StoreAnswer(const std::string& what, const nlohmann::json& body);
@@ -122,19 +127,20 @@ private:
     std::function<std::string()> m_rankedRecord;
     std::map<std::string, nlohmann::json> m_answers;  // "top1", "top10", "own"
 
-    // Worker thread.
+    // Worker threads, under m_accountMutex (held while the player is made).
+    std::mutex m_accountMutex;
     std::unique_ptr<Account> m_account;
     bool m_accountLoaded = false;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;  // jobs queued, or stop
     std::condition_variable m_idle;  // a job finished
-    std::deque<std::function<void()>> m_jobs;
+    std::deque<std::function<void()>> m_jobs[LANES];
     std::vector<std::function<void()>> m_results;
-    bool m_busy = false;
+    bool m_busy[LANES] = {};
     bool m_stop = false;
     std::atomic<bool> m_cutOff{false};  // requests fail at once from now on
-    std::thread m_thread;
+    std::thread m_threads[LANES];
 };
 
 }  // namespace fc
