@@ -92,10 +92,9 @@ const std::vector<OptionHelp>& OptionHelps() {
          "at exit, the interface trees with rects as JSON", "none"},
         {"--status", "", "", "at exit, one JSON status line on stdout", "off"},
         {"--board", "URL", "http://127.0.0.1:8080/",
-         "report scores to and rank on this leaderboard server",
-         "the local board only"},
-        {"--ticket", "T", "t-1",
-         "with --seed: the first play is ranked play T, kept in --record", "none"},
+         "report scores to and rank on this leaderboard server", "the local board only"},
+        {"--ticket", "T", "t-1", "with --seed: the first play is ranked play T, kept in --record",
+         "none"},
         {"--help", "", "", "this list", ""},
     };
     return helps;

@@ -13,9 +13,9 @@ namespace {
 
 // A ticket given on the command line goes back to the server as a number when it is one.
 nlohmann::json TicketValue(const std::string& word) {
-    const bool digits = !word.empty() && word.size() < 19 &&
-                        std::all_of(word.begin(), word.end(),
-                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+    const bool digits =
+        !word.empty() && word.size() < 19 &&
+        std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
     return digits ? nlohmann::json(std::stoll(word)) : nlohmann::json(word);
 }
 
@@ -60,16 +60,15 @@ std::optional<RecordTicket> RankedPlay::OnPlayScene(long frame) {
 std::string RankedPlay::RankedRecord(const RecordTicket& ticket) const {
     std::string out = "version " + std::to_string(RECORD_VERSION) + "\nseed " +
                       std::to_string(ticket.seed.value_or(m_runSeed)) + "\nscreen " +
-                      std::to_string(m_screenWidth) + "x" + std::to_string(m_screenHeight) +
-                      "\n" + TicketLine(RecordTicket{-1, ticket.id, std::nullopt}) + "\n";
+                      std::to_string(m_screenWidth) + "x" + std::to_string(m_screenHeight) + "\n" +
+                      TicketLine(RecordTicket{-1, ticket.id, std::nullopt}) + "\n";
     std::istringstream lines(m_lines ? m_lines() : "");
     const std::string framed = " ticket ";
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find(framed);
-        const bool ticketLine =
-            at != std::string::npos && at > 0 &&
-            std::all_of(line.begin(), line.begin() + static_cast<long>(at),
-                        [](unsigned char c) { return std::isdigit(c) != 0; });
+        const bool ticketLine = at != std::string::npos && at > 0 &&
+                                std::all_of(line.begin(), line.begin() + static_cast<long>(at),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
         if (!ticketLine) out += line + "\n";
     }
     return out;

@@ -86,7 +86,8 @@ std::string IdText(const nlohmann::json& v) {
 }
 
 bool IsCount(const nlohmann::json& body, const char* field) {
-    return body.contains(field) && body[field].is_number_integer() && body[field].get<int64_t>() >= 0;
+    return body.contains(field) && body[field].is_number_integer() &&
+           body[field].get<int64_t>() >= 0;
 }
 
 // The shapes the client relies on; anything else counts as no answer.
@@ -131,7 +132,7 @@ int CheckCutOff(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 struct BoardLeaderboard::Reply {
-    int status = 0;     // 0: no answer
+    int status = 0;  // 0: no answer
     std::string body;
     std::string error;  // why there was no answer
 };
@@ -143,8 +144,9 @@ struct BoardLeaderboard::Account {
 
 std::string BoardLeaderboard::Ticket::Word() const {
     const std::string text = IsId(id) ? IdText(id) : "";
-    const bool word = !text.empty() && text.size() <= 200 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 127; });
+    const bool word =
+        !text.empty() && text.size() <= 200 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 127; });
     return word ? text : "";
 }
 
@@ -401,8 +403,8 @@ void BoardLeaderboard::SendOutbox() {
 
 void BoardLeaderboard::StoreAnswer(const std::string& what, const nlohmann::json& body) {
     Store store(m_path);
-    Statement keep = store.Prepare(
-        "INSERT OR REPLACE INTO board_answers(base, what, body) VALUES(?1, ?2, ?3)");
+    Statement keep =
+        store.Prepare("INSERT OR REPLACE INTO board_answers(base, what, body) VALUES(?1, ?2, ?3)");
     if (keep) keep.Text(1, m_base).Text(2, what).Text(3, body.dump());
     keep.Done();
 }
@@ -434,11 +436,16 @@ void BoardLeaderboard::FetchTicket() {
                     "INSERT OR REPLACE INTO board_ticket(base, ticket, seed, at) "
                     "VALUES(?1, ?2, ?3, ?4)");
                 if (keep)
-                    keep.Text(1, m_base).Text(2, ticket->id.dump()).Int(3, ticket->seed).Int(4, Now());
+                    keep.Text(1, m_base)
+                        .Text(2, ticket->id.dump())
+                        .Int(3, ticket->seed)
+                        .Int(4, Now());
                 keep.Done();
             }
             TraceReply("POST /v1/tickets", reply,
-                       ticket ? "ok" : reply.status == 200 ? "unreadable" : "failed");
+                       ticket                ? "ok"
+                       : reply.status == 200 ? "unreadable"
+                                             : "failed");
         }
         Answer([this, ticket] {
             m_ticketComing = false;
@@ -453,7 +460,8 @@ std::optional<BoardLeaderboard::Ticket> BoardLeaderboard::TakeTicket() {
     if (taken)
         Queue(REPORTS, [this, id = taken->id.dump()] {
             Store store(m_path);
-            Statement used = store.Prepare("DELETE FROM board_ticket WHERE base = ?1 AND ticket = ?2");
+            Statement used =
+                store.Prepare("DELETE FROM board_ticket WHERE base = ?1 AND ticket = ?2");
             if (used) used.Text(1, m_base).Text(2, id);
             used.Done();
         });
@@ -473,7 +481,10 @@ void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
         const Reply reply = Call("GET", path, "", false);
         auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
         if (body && !ValidTop(*body)) body.reset();
-        TraceReply("GET " + path, reply, body ? "ok" : reply.status == 200 ? "unreadable" : "failed");
+        TraceReply("GET " + path, reply,
+                   body                  ? "ok"
+                   : reply.status == 200 ? "unreadable"
+                                         : "failed");
         if (!body) return;
         StoreAnswer(what, *body);
         Answer([this, what, body = *body] { ApplyAnswer(what, body); });
@@ -487,7 +498,9 @@ void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
             auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
             if (body && !ValidOwn(*body)) body.reset();
             TraceReply("GET /v1/players/ID", reply,
-                       body ? "ok" : reply.status == 200 ? "unreadable" : "failed");
+                       body                  ? "ok"
+                       : reply.status == 200 ? "unreadable"
+                                             : "failed");
             if (!body) return;
             StoreAnswer("own", *body);
             Answer([this, body = *body] { ApplyAnswer("own", body); });
@@ -495,9 +508,10 @@ void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
     // After the answers above: the thread runs jobs in order and queues results in order.
     // Not at exit: a screen opened then would outlive the run.
     Queue(QUERIES, [this, done = std::move(done)] {
-        if (done) Answer([this, done] {
-            if (!Stopped()) done();
-        });
+        if (done)
+            Answer([this, done] {
+                if (!Stopped()) done();
+            });
     });
 }
 
@@ -542,7 +556,8 @@ bool BoardLeaderboard::Stopped() const {
 size_t BoardLeaderboard::Pending() const {
     std::lock_guard lock(m_mutex);
     size_t pending = 0;
-    for (int lane = 0; lane < LANES; ++lane) pending += m_jobs[lane].size() + (m_busy[lane] ? 1 : 0);
+    for (int lane = 0; lane < LANES; ++lane)
+        pending += m_jobs[lane].size() + (m_busy[lane] ? 1 : 0);
     return pending;
 }
 

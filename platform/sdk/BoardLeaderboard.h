@@ -24,8 +24,8 @@ namespace fc {
 /// `GET /v1/top?n=N`, `GET /v1/players/ID`) without ever blocking a frame: requests are queued
 /// and run in order by two threads of its own, one for reports (which wait for the server's
 /// replay) and one for the rest, so that a slow report never holds up the standing; their
-/// answers are applied on the frame thread by `Poll`. The queries of `Leaderboard` answer at once from the last answers (kept in the
-/// store, so they outlive the run), else from `local`.
+/// answers are applied on the frame thread by `Poll`. The queries of `Leaderboard` answer at once
+/// from the last answers (kept in the store, so they outlive the run), else from `local`.
 ///
 /// Kept in the SQLite file at `databasePath`, per server address: the account (`board_account`:
 /// the player's id and secret token, which go nowhere else: not in the trace, a log or the

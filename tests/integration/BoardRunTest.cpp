@@ -34,23 +34,24 @@ class Board {
 public:
     Board() {
         EXPECT_TRUE(server.Start());
-        server.SetRoute("/v1/players",
-                        200, nlohmann::json{{"player", "p-1"}, {"token", TOKEN}}.dump());
+        server.SetRoute("/v1/players", 200,
+                        nlohmann::json{{"player", "p-1"}, {"token", TOKEN}}.dump());
         server.SetRoute("/v1/tickets", 200,
                         nlohmann::json{{"ticket", "tk-1"}, {"seed", TICKET_SEED}}.dump());
-        SetScores(200, nlohmann::json{{"accepted", true}, {"best", 9}, {"rank", 2}, {"players", 3}});
+        SetScores(200,
+                  nlohmann::json{{"accepted", true}, {"best", 9}, {"rank", 2}, {"players", 3}});
         SetTop(500);
-        server.SetRoute("/v1/players/p-1",
-                        200, R"({"name":"Penguin-4821","best":9,"rank":2,"players":3})");
+        server.SetRoute("/v1/players/p-1", 200,
+                        R"({"name":"Penguin-4821","best":9,"rank":2,"players":3})");
     }
     void SetScores(int status, const nlohmann::json& body) {
         server.SetRoute("/v1/scores", status, body.dump());
     }
     void SetTop(int best) {
-        server.SetRoute("/v1/top", 200,
-                        nlohmann::json{{"players", 3},
-                                       {"top", {{{"name", "Walrus-1"}, {"score", best}}}}}
-                            .dump());
+        server.SetRoute(
+            "/v1/top", 200,
+            nlohmann::json{{"players", 3}, {"top", {{{"name", "Walrus-1"}, {"score", best}}}}}
+                .dump());
     }
     std::string Url() const { return server.Url("/"); }
     std::vector<TestHttpServer::Request> Requests(const std::string& method,
@@ -75,11 +76,11 @@ void FirstStart(const TempDataDir& dir, const std::string& board) {
 nlohmann::json RankedRound(const TempDataDir& dir, const std::string& board,
                            const std::string& extra = "") {
     int code = -1;
-    const std::string out = RunGame("--autoplay human --until-gameover --seed 5 --board " + board +
-                                        " --data-dir " + dir.Path() + " --trace " + dir.Path() +
-                                        "/trace.jsonl --dump-ui " + dir.Path() + "/ui.json " +
-                                        extra + " --status",
-                                    &code);
+    const std::string out =
+        RunGame("--autoplay human --until-gameover --seed 5 --board " + board + " --data-dir " +
+                    dir.Path() + " --trace " + dir.Path() + "/trace.jsonl --dump-ui " + dir.Path() +
+                    "/ui.json " + extra + " --status",
+                &code);
     EXPECT_EQ(code, 0) << out;
     EXPECT_EQ(out.find(TOKEN), std::string::npos);
     return nlohmann::json::parse(out);
@@ -140,7 +141,8 @@ TEST(BoardRunTest, ARankedPlayIsTheTicketsSeedAndItsRecordReplaysToTheReportedSc
     EXPECT_EQ(all[1].Header("Authorization"), std::string("Bearer ") + TOKEN);
     EXPECT_EQ(StoreColumn(dir, "SELECT token FROM board_account"), std::vector<std::string>{TOKEN});
 
-    const nlohmann::json status = RankedRound(dir, board.Url(), "--record " + dir.Path() + "/run.rec");
+    const nlohmann::json status =
+        RankedRound(dir, board.Url(), "--record " + dir.Path() + "/run.rec");
     // The play was generated from the ticket's seed.
     const auto seeds = Events(dir, "seed");
     ASSERT_EQ(seeds.size(), 2u);
@@ -323,10 +325,10 @@ TEST(BoardRunTest, ATicketOnTheCommandLineIsPlayedAndWrittenIntoTheRecord) {
     EXPECT_EQ(ReadAll(rec).rfind("version 1\nseed 4242\nscreen 640x1136\nticket t-9\n", 0), 0u);
     TempDataDir replayDir;
     const std::string trace = replayDir.Path() + "/trace.jsonl";
-    const nlohmann::json replay = nlohmann::json::parse(RunGame(
-        "--until-gameover --input " + rec + " --trace " + trace + " --status --data-dir " +
-            replayDir.Path(),
-        &code));
+    const nlohmann::json replay =
+        nlohmann::json::parse(RunGame("--until-gameover --input " + rec + " --trace " + trace +
+                                          " --status --data-dir " + replayDir.Path(),
+                                      &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(replay["score"], played["score"]);
     int ticketSeeds = 0;

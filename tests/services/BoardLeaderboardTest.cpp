@@ -142,7 +142,8 @@ TEST_F(BoardLeaderboardTest, AnAnswerOfAnotherShapeCountsAsNoneAndTheLastOneStan
         ASSERT_TRUE(done);
         EXPECT_EQ(top(), 120) << "never answered: the local board";
     }
-    server.SetRoute("/v1/top", 200, R"({"players": 2, "top": [{"name": "Walrus-1", "score": 900}]})");
+    server.SetRoute("/v1/top", 200,
+                    R"({"players": 2, "top": [{"name": "Walrus-1", "score": 900}]})");
     bool done = false;
     board->Refresh(1, false, [&] { done = true; });
     FramesUntil([&] { return done; });
