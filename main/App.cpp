@@ -25,6 +25,7 @@
 #include "gameplay/PlayScene.h"
 #include "main/FrameTimes.h"
 #include "main/InputScript.h"
+#include "main/RankedPlay.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -39,7 +40,9 @@
 #include "platform/render/OverlayLayout.h"
 #include "platform/render/PictureJobs.h"
 #include "platform/sdk/Ads.h"
+#include "platform/sdk/BoardLeaderboard.h"
 #include "platform/sdk/GameServices.h"
+#include "platform/sdk/LocalLeaderboard.h"
 #include "platform/sdk/SdkPump.h"
 #include "platform/storage/Files.h"
 #include "platform/text/TextUtil.h"
@@ -60,7 +63,7 @@ const char* USAGE_LINES =
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--autoplay [human]] [--trace FILE]\n"
     "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
-    "                  [--record FILE] [--help]\n";
+    "                  [--record FILE] [--board URL] [--ticket T] [--help]\n";
 
 }  // namespace
 
@@ -206,6 +209,20 @@ const std::vector<OptionHelp>& OptionHelps() {
          [](Options& o, V v) -> std::string { return SetPath(o.dumpUiFile, v, "a file"); }},
         {"--status", "", "", "at exit, one JSON status line on stdout", "off",
          SetFlag<&Options::status>},
+        {"--board", "URL", "http://127.0.0.1:8080/",
+         "report scores to and rank on this leaderboard server", "the local board only",
+         [](Options& o, V v) -> std::string {
+             o.board = *v;
+             if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)
+                 return "needs an http:// or https:// address";
+             return fc::BaseAddressProblem(*v);
+         }},
+        {"--ticket", "T", "t-1", "with --seed: the first play is ranked play T, kept in --record",
+         "none",
+         [](Options& o, V v) -> std::string {
+             o.ticket = *v;
+             return IsTicketWord(*v) ? "" : "not a ticket (one word of letters, digits, -._~)";
+         }},
         {"--help", "", "", "this list", "", nullptr},
     };
     return helps;
@@ -311,7 +328,11 @@ public:
         m_file = std::fopen(path.c_str(), "w");
         return m_file != nullptr;
     }
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr || m_keep; }
+    /// Keeps the lines written from now on in memory too (a ranked play's record).
+    void KeepInMemory() { m_keep = true; }
+    const std::string& Memory() const { return m_memory; }
+    void AddLine(std::string text) { Add(std::move(text)); }
     /// Ends the file; false when any line or the close could not be written, with the reason.
     bool Close(std::string& error) {
         if (m_file && std::fclose(m_file) != 0 && m_error.empty()) m_error = std::strerror(errno);
@@ -421,6 +442,7 @@ private:
     };
 
     void Add(std::string text) {
+        if (!IsOpen()) return;
         m_lines.push_back({std::move(text), true});
         Flush();
     }
@@ -439,22 +461,26 @@ private:
         line.done = true;
     }
     void Flush() {
-        if (!m_file) return;
         bool wrote = false;
         while (!m_lines.empty() && m_lines.front().done) {
             const std::string text = m_lines.front().text + "\n";
             // After a failed line nothing more is written: a record must not skip lines.
-            if (m_error.empty() && std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
+            if (m_file && m_error.empty() &&
+                std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
                 m_error = std::strerror(errno);
+            if (m_keep) m_memory += text;
             m_lines.erase(m_lines.begin());
             ++m_base;
             wrote = true;
         }
-        if (wrote && m_error.empty() && std::fflush(m_file) != 0) m_error = std::strerror(errno);
+        if (wrote && m_file && m_error.empty() && std::fflush(m_file) != 0)
+            m_error = std::strerror(errno);
     }
 
     std::FILE* m_file = nullptr;
     std::string m_error;        // the first write error; empty while all went well
+    bool m_keep = false;
+    std::string m_memory;
     std::vector<Line> m_lines;  // not yet written; the first is line number m_base
     size_t m_base = 0;
     std::map<int64_t, Held> m_held;
@@ -652,6 +678,16 @@ int RunApp(const Options& options) {
     for (const auto& [frame, path] : options.screenshots)
         if (const std::string problem = OutputProblem(path); !problem.empty())
             return refuse("--screenshot", std::to_string(frame) + ":" + path, problem);
+    // A ranked play's ticket: given, or kept by the record that replays.
+    std::optional<RecordTicket> ticket = script.ticket;
+    if (!options.ticket.empty()) {
+        if (ticket && ticket->id != options.ticket)
+            return refuse("--ticket", options.ticket,
+                          "the record was made with ticket " + ticket->id);
+        if (!options.seed && !script.seed)
+            return refuse("--ticket", options.ticket, "needs --seed, the ticket's seed");
+        if (!ticket) ticket = RecordTicket{-1, options.ticket, std::nullopt};
+    }
 
     const long seed = options.seed ? *options.seed : script.seed ? *script.seed : DrawSeed();
     fc::Random::Seed(static_cast<uint64_t>(seed));
@@ -666,6 +702,7 @@ int RunApp(const Options& options) {
             return refuse("--record", options.recordFile,
                           std::string("cannot be written (") + std::strerror(errno) + ")");
         recorder.Header(seed, screenWidth, screenHeight);
+        if (ticket && ticket->frame < 0) recorder.AddLine(TicketLine(*ticket));
     }
     if (!options.dataDir.empty()) fc::SetDataDir(options.dataDir);
     fc::Screen::SetDeviceSize(screenWidth, screenHeight);
@@ -679,6 +716,23 @@ int RunApp(const Options& options) {
     fc::HttpClient::Shared().SetFileRoots(ImageCache::FileRoots());
     fc::PictureJobs::SetInline(options.headless);
     fc::GameServices::SetSignInAllowed(!options.signedOut);
+    // Reporting to a shared board is the player's choice; a signed-out player reports nothing.
+    std::shared_ptr<fc::BoardLeaderboard> board;
+    if (!options.board.empty() && !options.signedOut) {
+        fc::CreateDirectory(fc::DataDir());
+        const std::string store = fc::DataDir() + "/prefs.sqlite3";
+        board = std::make_shared<fc::BoardLeaderboard>(
+            options.board, store, Config::LEADERBOARD_STRING, fc::GameServices::LOCAL_PLAYER_ID,
+            std::make_shared<fc::LocalLeaderboard>(store, fc::GameServices::LOCAL_PLAYER_ID,
+                                                   fc::GameServices::LOCAL_PLAYER_NAME));
+        fc::GameServices::SetLeaderboard(board);
+        fc::BoardLeaderboard::SetActive(board);
+        recorder.KeepInMemory();
+        board->Start();
+    }
+    RankedPlay ranked(ticket, seed, board, options.inputFile.empty());
+    ranked.SetHeader(screenWidth, screenHeight);
+    ranked.SetRecordLines([&recorder] { return recorder.Memory(); });
     fc::Ads::SetNoAds(options.noAds);
     fc::HttpClient::Shared().SetTraceHook(
         [](const std::string& method, const std::string& url, const std::string& result) {
@@ -697,8 +751,12 @@ int RunApp(const Options& options) {
     int exitCode = 0;
     {
         fc::Engine engine;
-        engine.SetSceneActivatedListener([](const std::string& name) {
+        engine.SetSceneActivatedListener([&ranked, &recorder](const std::string& name) {
             fc::Trace::Emit("scene", {{"name", name}});
+            // Each play begins with the play scene, before any of its lines is made.
+            if (name == "PlayScene")
+                if (auto t = ranked.OnPlayScene(fc::HttpClient::Shared().Frame()))
+                    recorder.AddLine(TicketLine(*t));
         });
         RegisterGameScenes(engine);
         std::unique_ptr<fc::Display> display = fc::Display::Create(
@@ -775,6 +833,7 @@ int RunApp(const Options& options) {
 
             engine.RunFrame();
             fc::SdkPump::Update();
+            if (board) board->Poll();
             ++frame;
 
             if (fc::Screen::ResolutionRequests() != resolutionRequests) {
@@ -800,6 +859,11 @@ int RunApp(const Options& options) {
                 PlayScene::GameOverCount() >= options.untilGameOver)
                 stopAt = frame + AFTER_GAMEOVER_FRAMES;
             if (engine.QuitRequested()) break;
+        }
+        // Board requests on their way get up to 10 s; what is left waits for the next start.
+        if (board) {
+            board->Finish(std::chrono::seconds(10));
+            board->Poll();
         }
         // Read before the quit hooks: the manager drops its saved data when the application quits.
         nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
@@ -830,6 +894,10 @@ int RunApp(const Options& options) {
         }
         fc::SdkPump::Shutdown();
         fc::HostOverlays::Clear();
+    }
+    if (board) {
+        fc::BoardLeaderboard::SetActive(nullptr);
+        fc::GameServices::SetLeaderboard(nullptr);
     }
     fc::HttpClient::Shared().Shutdown();
     fc::HttpClient::Shared().SetFinishHook(nullptr);

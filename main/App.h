@@ -31,6 +31,8 @@ struct Options {
     std::vector<std::pair<long, std::string>> screenshots;
     std::string dumpUiFile;
     bool status = false;
+    std::string board;   ///< --board: the leaderboard server's base address
+    std::string ticket;  ///< --ticket: the ranked play's ticket, its seed --seed
 };
 
 /// One option of the command line, as --help lists it and the parser reads it: the option,

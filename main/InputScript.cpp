@@ -68,6 +68,14 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
             if (words >> extra) return fail("unexpected '" + extra + "'");
             continue;
         }
+        if (first == "ticket") {
+            RecordTicket t;
+            if (!(words >> t.id) || !IsTicketWord(t.id)) return fail("ticket needs an id");
+            if (script.ticket) return fail("a second ticket");
+            if (words >> extra) return fail("unexpected '" + extra + "'");
+            script.ticket = std::move(t);
+            continue;
+        }
         ScriptEvent e;
         if (!ParseCount(first, e.frame)) return fail("frame must be a count");
         std::string verb;
@@ -102,6 +110,17 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
             if (words >> extra) return fail("unexpected '" + extra + "'");
             script.steps[e.frame] = step;
             continue;
+        } else if (verb == "ticket") {
+            RecordTicket t;
+            long s = 0;
+            t.frame = e.frame;
+            if (!(words >> t.id >> s) || !IsTicketWord(t.id))
+                return fail("ticket needs an id and a seed");
+            if (script.ticket) return fail("a second ticket");
+            if (words >> extra) return fail("unexpected '" + extra + "'");
+            t.seed = s;
+            script.ticket = std::move(t);
+            continue;
         } else if (verb == "http") {
             fc::HttpClient::Answer a;
             a.frame = e.frame;
@@ -130,6 +149,16 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return script;
+}
+
+bool IsTicketWord(const std::string& id) {
+    return !id.empty() && id.size() <= 200 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+std::string TicketLine(const RecordTicket& t) {
+    if (t.frame < 0) return "ticket " + t.id;
+    return std::to_string(t.frame) + " ticket " + t.id + " " + std::to_string(t.seed.value_or(0));
 }
 
 std::string DownloadLine(const fc::HttpClient::Answer& a) {
