@@ -221,7 +221,7 @@ const std::vector<OptionHelp>& OptionHelps() {
          "none",
          [](Options& o, V v) -> std::string {
              o.ticket = *v;
-             return IsTicketWord(*v) ? "" : "not a ticket (one word of letters, digits, -._~)";
+             return IsTicketWord(*v) ? "" : "not a ticket (one word of printable characters)";
          }},
         {"--help", "", "", "this list", "", nullptr},
     };
