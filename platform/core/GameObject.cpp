@@ -7,6 +7,8 @@
 
 namespace fc {
 
+std::atomic<uint64_t> GameObject::s_hierarchyVersion{1};
+
 GameObject::GameObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene) {}
 
 GameObject::~GameObject() {
@@ -15,16 +17,20 @@ GameObject::~GameObject() {
     m_components.clear();
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    if (!m_activeSelf || m_building) return false;
-    if (m_parent) return m_parent->ActiveInHierarchy();
-    return m_scene && m_scene->IsLive();
+void GameObject::RefreshActive() {
+    const bool now = m_activeSelf && !m_building &&
+                     (m_parent ? m_parent->m_activeInHierarchy : m_scene && m_scene->IsLive());
+    // The children read only this flag of ours, so they are right as long as it stays.
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    for (auto& c : m_children) c->RefreshActive();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     const bool was = ActiveInHierarchy();
     m_activeSelf = active;
+    RefreshActive();
     const bool now = ActiveInHierarchy();
     if (was == now) return;
     if (now)
@@ -97,9 +103,11 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     from.erase(it);
 
     m_parent = parent;
+    s_hierarchyVersion.fetch_add(1, std::memory_order_relaxed);
     Scene* scene = parent ? parent->m_scene : m_scene;
     (parent ? parent->m_children : scene->m_roots).push_back(std::move(self));
     if (scene != m_scene) SetSceneRecursive(scene);
+    RefreshActive();
     Touch();
     if (keepWorld) SetPosition(world);
 
@@ -142,11 +150,12 @@ void GameObject::SetAsLastSibling() {
 
 Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
 
-void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type, bool updates) {
+void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, int typeId, bool updates) {
     Behaviour* raw = b.get();
     raw->m_object = this;
+    raw->m_typeId = typeId;
     m_components.push_back(std::move(b));
-    GetEngine().OnAttached(raw, type, updates);
+    GetEngine().OnAttached(raw, typeId, updates);
 }
 
 }  // namespace fc

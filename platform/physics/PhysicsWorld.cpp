@@ -57,6 +57,8 @@ struct PhysicsWorld::Impl {
     Listener listener;
     std::vector<RigidBody*> bodies;
     std::vector<BoxCollider*> colliders;
+    // Bumped whenever a body joins or leaves: the colliders' attached bodies may change.
+    uint64_t bodiesVersion = 1;
 };
 
 PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
@@ -81,11 +83,13 @@ int PhysicsWorld::BodyCount() const { return m_impl->world.GetBodyCount(); }
 void PhysicsWorld::Register(RigidBody* body) {
     auto& v = m_impl->bodies;
     if (std::find(v.begin(), v.end(), body) == v.end()) v.push_back(body);
+    ++m_impl->bodiesVersion;
 }
 
 void PhysicsWorld::Unregister(RigidBody* body) {
     auto& v = m_impl->bodies;
     v.erase(std::remove(v.begin(), v.end(), body), v.end());
+    ++m_impl->bodiesVersion;
     for (BoxCollider* c : m_impl->colliders)
         if (c->m_bodyOwner == body) DestroyFixture(c);
     if (body->m_body) {
@@ -157,9 +161,21 @@ void PhysicsWorld::SyncBody(RigidBody* rb) {
     }
 }
 
+RigidBody* PhysicsWorld::CachedBody(BoxCollider* c) {
+    // A body is registered exactly while it is active and enabled, and the chain of parents
+    // changes only through SetParent, so these two versions cover every change.
+    const uint64_t hierarchy = GameObject::HierarchyVersion();
+    if (c->m_attachedBodies != m_impl->bodiesVersion || c->m_attachedHierarchy != hierarchy) {
+        c->m_attached = c->AttachedBody();
+        c->m_attachedBodies = m_impl->bodiesVersion;
+        c->m_attachedHierarchy = hierarchy;
+    }
+    return c->m_attached;
+}
+
 void PhysicsWorld::SyncCollider(BoxCollider* c) {
     GameObject& o = c->Object();
-    RigidBody* owner = c->AttachedBody();
+    RigidBody* owner = CachedBody(c);
     if (owner && !owner->m_body) owner = nullptr;  // not synced yet; bodies sync first
     const bool wrongBody = c->m_fixture && (owner != c->m_bodyOwner || (!owner && !c->m_ownBody));
     if (wrongBody) DestroyFixture(c);
@@ -186,13 +202,25 @@ void PhysicsWorld::SyncCollider(BoxCollider* c) {
     }
 
     // A collider on a child of the body's object sits where the child is.
-    const Vec3 scale = o.LossyScale();
-    Vec2 center{c->m_offset.x * scale.x, c->m_offset.y * scale.y};
-    if (owner && &owner->Object() != &o) {
-        const Vec3 d = o.Position() - owner->Object().Position();
-        center = center + Vec2{d.x, d.y};
+    const bool onChild = owner && &owner->Object() != &o;
+    if (onChild) {
         if (version != c->m_syncedVersion) c->m_shapeDirty = true;
         c->m_syncedVersion = version;
+    }
+    if (c->m_fixture && !c->m_shapeDirty) {
+        // Unchanged since the last step: nothing to measure.
+        if (c->m_sensor != c->m_isTrigger) {
+            AsFixture(c->m_fixture)->SetSensor(c->m_isTrigger);
+            c->m_sensor = c->m_isTrigger;
+        }
+        return;
+    }
+
+    const Vec3 scale = o.LossyScale();
+    Vec2 center{c->m_offset.x * scale.x, c->m_offset.y * scale.y};
+    if (onChild) {
+        const Vec3 d = o.Position() - owner->Object().Position();
+        center = center + Vec2{d.x, d.y};
     }
     const float hx = std::max(std::abs(c->m_size.x * scale.x) * 0.5f, 0.001f);
     const float hy = std::max(std::abs(c->m_size.y * scale.y) * 0.5f, 0.001f);
@@ -208,19 +236,21 @@ void PhysicsWorld::SyncCollider(BoxCollider* c) {
         fd.isSensor = c->m_isTrigger;
         fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
         c->m_fixture = body->CreateFixture(&fd);
+        c->m_sensor = c->m_isTrigger;
         c->m_bodyOwner = owner;
         c->m_shapeDirty = false;
         if (owner) ApplyMass(owner);
         return;
     }
     b2Fixture* f = AsFixture(c->m_fixture);
-    if (c->m_shapeDirty) {
-        // Reshape in place: a new fixture would start its contacts over.
-        static_cast<b2PolygonShape*>(f->GetShape())->SetAsBox(hx, hy, b2Vec2(center.x, center.y), 0.0f);
-        body->SetTransform(body->GetPosition(), body->GetAngle());
-        c->m_shapeDirty = false;
+    // Reshape in place: a new fixture would start its contacts over.
+    static_cast<b2PolygonShape*>(f->GetShape())->SetAsBox(hx, hy, b2Vec2(center.x, center.y), 0.0f);
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    c->m_shapeDirty = false;
+    if (c->m_sensor != c->m_isTrigger) {
+        f->SetSensor(c->m_isTrigger);
+        c->m_sensor = c->m_isTrigger;
     }
-    if (f->IsSensor() != c->m_isTrigger) f->SetSensor(c->m_isTrigger);
 }
 
 void PhysicsWorld::Sync() {

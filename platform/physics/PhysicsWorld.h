@@ -52,6 +52,9 @@ private:
     void Sync();
     void SyncBody(RigidBody* rb);
     void SyncCollider(BoxCollider* c);
+    /// AttachedBody of `c`, looked up again only when a body came or went or an object
+    /// changed parents.
+    RigidBody* CachedBody(BoxCollider* c);
     void DestroyFixture(BoxCollider* c);
     void ApplyMass(RigidBody* rb);
 
