@@ -13,7 +13,6 @@ int NewBehaviourTypeId() {
 
 Behaviour::~Behaviour() = default;
 
-Engine& Behaviour::GetEngine() const { return m_object->GetEngine(); }
 const Time& Behaviour::GetTime() const { return GetEngine().GetTime(); }
 
 

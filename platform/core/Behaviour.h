@@ -56,7 +56,7 @@ public:
     GameObject& Object() const { return *m_object; }
     /// False only while a behaviour is being made, before it is attached to an object.
     bool IsAttached() const { return m_object != nullptr; }
-    Engine& GetEngine() const;
+    Engine& GetEngine() const;  // inline, with GameObject
     const Time& GetTime() const;
 
     /// The behaviour's own switch. Disabling calls OnDisabled but, unlike deactivating the

@@ -4,12 +4,14 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace fc {
 
 std::atomic<uint64_t> GameObject::s_hierarchyVersion{1};
 
-GameObject::GameObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene) {}
+GameObject::GameObject(std::string name, Scene* scene)
+    : m_name(std::move(name)), m_scene(scene), m_engine(&scene->GetEngine()) {}
 
 GameObject::~GameObject() {
     // Children go first, like the hooks did.
@@ -39,7 +41,11 @@ void GameObject::SetActive(bool active) {
         GetEngine().DeactivateTree(this);
 }
 
-void GameObject::Touch() { ++m_transformVersion; }
+void GameObject::Touch() {
+    ++m_transformVersion;
+    // Colliders at rest are not looked at again; they hear of a move here.
+    if (m_watchers > 0) GetEngine().Physics().OnMoved(*this);
+}
 
 void GameObject::SetLocalPosition(Vec3 p) {
     if (m_localPosition == p) return;
@@ -102,7 +108,9 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     std::unique_ptr<GameObject> self = std::move(*it);
     from.erase(it);
 
+    for (GameObject* p = m_parent; p; p = p->m_parent) p->m_watchers -= m_watchers;
     m_parent = parent;
+    for (GameObject* p = m_parent; p; p = p->m_parent) p->m_watchers += m_watchers;
     s_hierarchyVersion.fetch_add(1, std::memory_order_relaxed);
     Scene* scene = parent ? parent->m_scene : m_scene;
     (parent ? parent->m_children : scene->m_roots).push_back(std::move(self));
@@ -148,7 +156,6 @@ void GameObject::SetAsLastSibling() {
     SetSiblingIndex(list.size() - 1);
 }
 
-Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
 
 void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, int typeId, bool updates) {
     Behaviour* raw = b.get();

@@ -70,7 +70,7 @@ public:
     void SetSiblingIndex(size_t index);
 
     Scene* GetScene() const { return m_scene; }
-    Engine& GetEngine() const;
+    Engine& GetEngine() const { return *m_engine; }
     /// Destroy() was called; the object goes away at the end of the frame.
     bool IsDestroyPending() const { return m_destroyPending; }
 
@@ -91,6 +91,7 @@ public:
 
 private:
     friend class Engine;
+    friend class PhysicsWorld;
     friend class Scene;
     GameObject(std::string name, Scene* scene);
     void AttachComponent(std::unique_ptr<Behaviour> b, int typeId, bool updates);
@@ -109,8 +110,10 @@ private:
     Vec3 m_localPosition;
     Vec3 m_localScale{1.0f, 1.0f, 1.0f};
     uint64_t m_transformVersion = 1;
+    int m_watchers = 0;  // colliders on this object and below it: a move is reported to physics
     GameObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
+    Engine* m_engine = nullptr;  // its scene's; scenes change, the engine never does
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Behaviour>> m_components;
     static std::atomic<uint64_t> s_hierarchyVersion;
@@ -122,6 +125,7 @@ private:
 
 namespace fc {
 
+inline Engine& Behaviour::GetEngine() const { return m_object->GetEngine(); }
 inline bool Behaviour::IsActiveAndEnabled() const { return m_enabled && m_object && m_object->ActiveInHierarchy(); }
 
 template <class T, class... Args>

@@ -59,6 +59,13 @@ struct PhysicsWorld::Impl {
     std::vector<BoxCollider*> colliders;
     // Bumped whenever a body joins or leaves: the colliders' attached bodies may change.
     uint64_t bodiesVersion = 1;
+    // Colliders that changed or moved since the last step. The others are left alone: syncing
+    // them would change nothing. When a body came or went or an object changed parents,
+    // every collider is synced.
+    std::vector<BoxCollider*> dirty;
+    uint64_t nextOrder = 0;
+    uint64_t syncedBodies = 0;
+    uint64_t syncedHierarchy = 0;
 };
 
 PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
@@ -100,15 +107,42 @@ void PhysicsWorld::Unregister(RigidBody* body) {
 }
 
 void PhysicsWorld::Register(BoxCollider* collider) {
-    auto& v = m_impl->colliders;
-    if (std::find(v.begin(), v.end(), collider) == v.end()) v.push_back(collider);
+    if (!collider->m_registered) {
+        collider->m_registered = true;
+        collider->m_order = ++m_impl->nextOrder;
+        m_impl->colliders.push_back(collider);
+        for (GameObject* o = &collider->Object(); o; o = o->m_parent) ++o->m_watchers;
+    }
     collider->m_shapeDirty = true;
+    MarkDirty(collider);
 }
 
 void PhysicsWorld::Unregister(BoxCollider* collider) {
-    auto& v = m_impl->colliders;
-    v.erase(std::remove(v.begin(), v.end(), collider), v.end());
+    if (collider->m_registered) {
+        collider->m_registered = false;
+        auto& v = m_impl->colliders;
+        v.erase(std::remove(v.begin(), v.end(), collider), v.end());
+        for (GameObject* o = &collider->Object(); o; o = o->m_parent) --o->m_watchers;
+    }
+    if (collider->m_dirty) {
+        collider->m_dirty = false;
+        auto& d = m_impl->dirty;
+        d.erase(std::remove(d.begin(), d.end(), collider), d.end());
+    }
     DestroyFixture(collider);
+}
+
+void PhysicsWorld::MarkDirty(BoxCollider* c) {
+    if (!c->m_registered || c->m_dirty) return;
+    c->m_dirty = true;
+    m_impl->dirty.push_back(c);
+}
+
+void PhysicsWorld::OnMoved(GameObject& object) {
+    for (const auto& b : object.m_components)
+        if (b->IsA<BoxCollider>()) MarkDirty(static_cast<BoxCollider*>(b.get()));
+    for (const auto& child : object.m_children)
+        if (child->m_watchers > 0) OnMoved(*child);
 }
 
 void PhysicsWorld::DestroyFixture(BoxCollider* c) {
@@ -255,7 +289,23 @@ void PhysicsWorld::SyncCollider(BoxCollider* c) {
 
 void PhysicsWorld::Sync() {
     for (RigidBody* rb : m_impl->bodies) SyncBody(rb);
-    for (BoxCollider* c : m_impl->colliders) SyncCollider(c);
+    Impl& w = *m_impl;
+    const uint64_t hierarchy = GameObject::HierarchyVersion();
+    std::vector<BoxCollider*> batch;
+    batch.swap(w.dirty);
+    if (w.syncedBodies != w.bodiesVersion || w.syncedHierarchy != hierarchy) {
+        w.syncedBodies = w.bodiesVersion;
+        w.syncedHierarchy = hierarchy;
+        for (BoxCollider* c : batch) c->m_dirty = false;
+        for (BoxCollider* c : w.colliders) SyncCollider(c);
+        return;
+    }
+    // In the order they joined, as a pass over all of them would meet them.
+    std::sort(batch.begin(), batch.end(), [](const BoxCollider* a, const BoxCollider* b) { return a->m_order < b->m_order; });
+    for (BoxCollider* c : batch) {
+        c->m_dirty = false;
+        SyncCollider(c);
+    }
 }
 
 std::vector<ContactEvent> PhysicsWorld::Step() {
@@ -322,12 +372,17 @@ void RigidBody::OnDisabled() { GetEngine().Physics().Unregister(this); }
 void BoxCollider::SetSize(Vec2 size) {
     m_size = size;
     m_shapeDirty = true;
+    if (m_registered) GetEngine().Physics().MarkDirty(this);
 }
 void BoxCollider::SetOffset(Vec2 offset) {
     m_offset = offset;
     m_shapeDirty = true;
+    if (m_registered) GetEngine().Physics().MarkDirty(this);
 }
-void BoxCollider::SetIsTrigger(bool trigger) { m_isTrigger = trigger; }
+void BoxCollider::SetIsTrigger(bool trigger) {
+    m_isTrigger = trigger;
+    if (m_registered) GetEngine().Physics().MarkDirty(this);
+}
 const std::string& BoxCollider::Tag() const { return Object().Tag(); }
 RigidBody* BoxCollider::AttachedBody() const {
     for (GameObject* o = &Object(); o; o = o->Parent()) {
