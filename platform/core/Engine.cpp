@@ -415,7 +415,8 @@ void Engine::DestroyNow(GameObject* o) {
     auto gone = [&](const Behaviour* b) { return dead.count(b) > 0; };
     m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone), m_behaviours.end());
     m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), gone), m_updaters.end());
-    for (auto& list : m_byType) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    for (auto& list : m_byType)
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 
     auto& owner = o->m_parent ? o->m_parent->m_children : o->m_scene->m_roots;
     auto it = std::find_if(owner.begin(), owner.end(), [o](const auto& u) { return u.get() == o; });

@@ -55,7 +55,9 @@ public:
     uint64_t TransformVersion() const;
     /// Changes whenever any object anywhere changes parents (a chain of parents is only
     /// walked again after that).
-    static uint64_t HierarchyVersion() { return s_hierarchyVersion.load(std::memory_order_relaxed); }
+    static uint64_t HierarchyVersion() {
+        return s_hierarchyVersion.load(std::memory_order_relaxed);
+    }
 
     GameObject* Parent() const { return m_parent; }
     /// Moves this object under `parent` (nullptr: a root of the parent's... of its own scene),
@@ -126,7 +128,9 @@ private:
 namespace fc {
 
 inline Engine& Behaviour::GetEngine() const { return m_object->GetEngine(); }
-inline bool Behaviour::IsActiveAndEnabled() const { return m_enabled && m_object && m_object->ActiveInHierarchy(); }
+inline bool Behaviour::IsActiveAndEnabled() const {
+    return m_enabled && m_object && m_object->ActiveInHierarchy();
+}
 
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {

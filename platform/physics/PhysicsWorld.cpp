@@ -301,7 +301,8 @@ void PhysicsWorld::Sync() {
         return;
     }
     // In the order they joined, as a pass over all of them would meet them.
-    std::sort(batch.begin(), batch.end(), [](const BoxCollider* a, const BoxCollider* b) { return a->m_order < b->m_order; });
+    std::sort(batch.begin(), batch.end(),
+              [](const BoxCollider* a, const BoxCollider* b) { return a->m_order < b->m_order; });
     for (BoxCollider* c : batch) {
         c->m_dirty = false;
         SyncCollider(c);
