@@ -199,5 +199,34 @@ TEST_F(PhysicsTest, MovingAParentMovesItsStaticColliders) {
     EXPECT_NEAR(body->Position().y, 3.0f + 0.25f + 0.25f, 0.05f);  // resting on the moved block
 }
 
+// However far up the move was made, and after a change of parents, a trigger at rest is
+// carried into a body that waits for it.
+TEST_F(PhysicsTest, ATriggerIsCarriedByAMoveOfAnyParentAlsoAfterAChangeOfParents) {
+    enum class Move { Parent, Grandparent, NewParent };
+    const Move cases[] = {Move::Parent, Move::Grandparent, Move::NewParent};
+    float x = 0.0f;
+    for (Move m : cases) {
+        x += 10.0f;
+        auto [body, rb] = DynamicBox({x, 0, 0});
+        rb->SetGravityScale(0.0f);
+        auto* probe = body->AddComponent<ContactProbe>();
+        GameObject* grand = engine.CreateObject("grand");
+        GameObject* parent = engine.CreateObject("parent", grand);
+        GameObject* other = engine.CreateObject("other");
+        BoxCollider* gate = StaticBox("GATE", {x, 5, 0}, {0.5f, 0.5f}, true);
+        gate->Object().SetParent(parent);
+        Run(2);
+        ASSERT_TRUE(probe->triggers.empty());
+        GameObject* moved = m == Move::Parent ? parent : m == Move::Grandparent ? grand : other;
+        if (m == Move::NewParent) {
+            gate->Object().SetParent(other);
+            Run(1);
+        }
+        moved->SetLocalPosition({0, -5, 0});
+        Run(1);
+        EXPECT_EQ(probe->triggers, std::vector<std::string>{"GATE"}) << static_cast<int>(m);
+    }
+}
+
 }  // namespace
 }  // namespace fc
