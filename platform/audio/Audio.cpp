@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,9 +89,18 @@ bool Audio::DeviceOpen() { return s_open; }
 void Audio::Shutdown() {
     if (!s_open) return;
     Mix_HaltChannel(-1);
+    s_open = false;
+    // Closing SDL's dummy device sleeps out a buffer it never plays and then a "drain" of two
+    // more (about 70 ms at the end of every headless run). Nobody hears it: it is left silent
+    // and paused, and its thread ends with the process. A real device is closed properly.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        Mix_Pause(-1);
+        SDL_PauseAudio(1);
+        return;
+    }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s_open = false;
 }
 
 void Audio::SetPlayListener(PlayListener listener) { s_listener = std::move(listener); }

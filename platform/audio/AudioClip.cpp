@@ -28,6 +28,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
             std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
             return nullptr;
         }
+        // A converted chunk keeps the converter's work buffer, up to four times the sound
+        // (SDL converts through 32-bit floats): keep only the sound.
+        if (chunk->allocated && chunk->alen > 0)
+            if (auto* fitted = static_cast<Uint8*>(SDL_realloc(chunk->abuf, chunk->alen)))
+                chunk->abuf = fitted;
         int frequency = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&frequency, &format, &channels);
