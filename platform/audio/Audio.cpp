@@ -89,6 +89,7 @@ bool Audio::DeviceOpen() { return s_open; }
 void Audio::Shutdown() {
     if (!s_open) return;
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     s_open = false;
     // Closing SDL's dummy device sleeps out a buffer it never plays and then a "drain" of two
     // more (about 70 ms at the end of every headless run). Nobody hears it: it is left silent

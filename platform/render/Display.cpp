@@ -207,11 +207,13 @@ struct Display::Impl {
 
     void Prune() {
         for (auto it = uploads.begin(); it != uploads.end();) {
-            if (it->second.texture.expired()) {
+            if (std::shared_ptr<Texture> texture = it->second.texture.lock()) {
+                // Pixels decoded again since the upload (to encode the share picture) go too.
+                texture->ReleasePixels();
+                ++it;
+            } else {
                 if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
                 it = uploads.erase(it);
-            } else {
-                ++it;
             }
         }
         for (auto it = texts.begin(); it != texts.end();) {
