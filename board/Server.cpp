@@ -127,8 +127,15 @@ int BoardServer::Start(const std::string& host, int port) {
     const int bound = port == 0 ? m_http->bind_to_any_port(host)
                                 : (m_http->bind_to_port(host, port) ? port : -1);
     if (bound < 0) return -1;
-    m_thread = std::thread([this] { m_http->listen_after_bind(); });
-    return bound;
+    m_listenDone = false;
+    m_thread = std::thread([this] {
+        m_http->listen_after_bind();
+        m_listenDone = true;
+    });
+    // A stop before the loop runs would be lost: the server is not stoppable until it runs.
+    while (!m_http->is_running() && !m_listenDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_listenDone ? -1 : bound;
 }
 
 bool BoardServer::Listen(const std::string& host, int port) {

@@ -3,6 +3,7 @@
 // threads from the store alone, so that queries never wait for a replay.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -84,6 +85,7 @@ private:
     ReplayPool m_pool;
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
+    std::atomic<bool> m_listenDone{false};
     std::mutex m_rateMutex;
     std::map<std::string, std::deque<long long>> m_recent;  ///< submission times by player
 };
