@@ -104,6 +104,8 @@ BoardServer::BoardServer(Store& store, ServerSettings settings)
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // A record of the largest size still fits with JSON escapes.
     m_http->set_payload_max_length(m_settings.limits.maxBytes * 2 + 4096);
+    // Small answers go out at once, not after the peer's delayed acknowledgement.
+    m_http->set_tcp_nodelay(true);
     m_http->set_read_timeout(10);
     m_http->set_write_timeout(10);
     m_http->set_exception_handler(
