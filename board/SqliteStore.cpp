@@ -22,6 +22,15 @@ CREATE TABLE IF NOT EXISTS scores (
   version INTEGER NOT NULL, player TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
   best INTEGER NOT NULL, reached INTEGER NOT NULL, PRIMARY KEY (version, player));
 CREATE INDEX IF NOT EXISTS scores_best ON scores(version, best DESC, reached);
+-- Players on each board, kept by triggers: counting the index on every query would cost a scan.
+CREATE TABLE IF NOT EXISTS boards (version INTEGER PRIMARY KEY, players INTEGER NOT NULL);
+CREATE TRIGGER IF NOT EXISTS scores_added AFTER INSERT ON scores BEGIN
+  INSERT INTO boards (version, players) VALUES (new.version, 1)
+    ON CONFLICT (version) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS scores_removed AFTER DELETE ON scores BEGIN
+  UPDATE boards SET players = players - 1 WHERE version = old.version;
+END;
 CREATE TABLE IF NOT EXISTS submissions (
   hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
   score INTEGER NOT NULL, best INTEGER NOT NULL, rank INTEGER NOT NULL, players INTEGER NOT NULL);
@@ -182,11 +191,14 @@ std::optional<Submission> SqliteStore::FindSubmission(const std::string& hash) {
     return Submission{s.Text(0), s.Int(1), Standing{true, s.Int(2), s.Int(3), s.Int(4)}};
 }
 
+long long SqliteStore::PlayersLocked(int version) {
+    Statement count(m_db, "SELECT players FROM boards WHERE version = ?");
+    return count.Bind(1, version).Step() ? count.Int(0) : 0;
+}
+
 Standing SqliteStore::StandingLocked(int version, const std::string& player) {
     Standing out;
-    Statement count(m_db, "SELECT COUNT(*) FROM scores WHERE version = ?");
-    count.Bind(1, version).Step();
-    out.players = count.Int(0);
+    out.players = PlayersLocked(version);
     Statement best(m_db, "SELECT best FROM scores WHERE version = ? AND player = ?");
     if (!best.Bind(1, version).Bind(2, player).Step()) return out;
     out.ranked = true;
@@ -238,9 +250,7 @@ Standing SqliteStore::StandingOf(int version, const std::string& player) {
 
 std::vector<TopEntry> SqliteStore::Top(int version, int n, long long& players) {
     std::lock_guard lock(m_mutex);
-    Statement count(m_db, "SELECT COUNT(*) FROM scores WHERE version = ?");
-    count.Bind(1, version).Step();
-    players = count.Int(0);
+    players = PlayersLocked(version);
     Statement s(m_db,
                 "SELECT p.name, s.best FROM scores s JOIN players p ON p.id = s.player "
                 "WHERE s.version = ? ORDER BY s.best DESC, s.reached LIMIT ?");

@@ -34,6 +34,7 @@ public:
 private:
     explicit SqliteStore(sqlite3* db) : m_db(db) {}
     Standing StandingLocked(int version, const std::string& player);
+    long long PlayersLocked(int version);
 
     sqlite3* m_db;
     std::mutex m_mutex;
