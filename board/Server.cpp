@@ -99,8 +99,9 @@ BoardServer::BoardServer(Store& store, ServerSettings settings)
     else
         m_http = std::make_unique<httplib::Server>();
     // Requests that wait for a replay take at most workers + queue threads; the rest stay free
-    // for everything else.
-    const size_t threads = static_cast<size_t>(m_settings.workers) + m_settings.queueCap + 16;
+    // for everything else. A kept-alive connection holds its thread, so idle ones go soon.
+    const size_t threads = static_cast<size_t>(m_settings.workers) + m_settings.queueCap + 32;
+    m_http->set_keep_alive_timeout(2);
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // A record of the largest size still fits with JSON escapes.
     m_http->set_payload_max_length(m_settings.limits.maxBytes * 2 + 4096);

@@ -142,7 +142,6 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
 TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
     Restart([](ServerSettings& s) {
         s.limits.maxBytes = 64 * 1024;
-        s.limits.maxFrames = 5000;
         s.idleFrames = 300;
     });
     const Account a = NewPlayer("Ann");
@@ -155,7 +154,8 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         std::string reason;
     } cases[] = {
         {"oversized", play.record + std::string(64 * 1024, '#'), 413, "longer than"},
-        {"past the frame cap", play.record + "5001 tap\n", 422, "past the limit"},
+        {"past the frame cap", play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n",
+         422, "past the limit"},
         {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,
          "version 2 are not ranked"},
         {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "board/Replay.h"
 #include "board/ReplayPool.h"
@@ -31,11 +32,19 @@ TEST(ReplayTest, ARunPastItsTimeIsKilledWithWhatItStarted) {
     int child = 0;
     std::ifstream(pidFile) >> child;
     ASSERT_GT(child, 0);
-    // Gone, or dead and waiting for a parent that reaps it.
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string pid, name, state;
-    stat >> pid >> name >> state;
-    EXPECT_TRUE(!stat || state == "Z") << "the game's own child is still " << state;
+    // Gone, or dead and waiting for a parent that reaps it; a killed process takes a moment
+    // to finish exiting on a busy machine.
+    std::string state;
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name;
+        if (!(stat >> pid >> name >> state) || state == "Z") {
+            state = "gone";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(state, "gone") << "the game's own child is still running";
 }
 
 TEST(ReplayTest, AMissingGameOrAGarbledStatusIsAFailureNotACrash) {
