@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +213,8 @@ ReplayResult Replay(const std::string& record, const ReplaySettings& settings) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(out[1]);
+    // Replays are batch work: the server's own threads, answering queries, come first.
+    if (spawned == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 10);
     if (spawned != 0) {
         ::close(out[0]);
         result.error = "cannot start the game for the replay";

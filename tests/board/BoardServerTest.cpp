@@ -2,7 +2,7 @@
 // SQLite and on Redis.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/board/BoardFixture.h"
 
@@ -13,6 +13,18 @@ using nlohmann::json;
 
 class BoardServerTest : public BoardFixture {};
 
+// "Penguin-4821": a capitalised word, a dash, four digits.
+bool IsPseudonym(const std::string& name) {
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos || dash < 2 || name.size() != dash + 5 || !std::isupper(name[0]))
+        return false;
+    for (size_t i = 1; i < dash; ++i)
+        if (!std::islower(static_cast<unsigned char>(name[i]))) return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 TEST_P(BoardServerTest, PlayersGetANameOrAPseudonymAndBadNamesAreRefused) {
     const Account named = NewPlayer("Ölaf the Ice ❄");
     EXPECT_EQ(named.name, "Ölaf the Ice ❄");
@@ -20,8 +32,7 @@ TEST_P(BoardServerTest, PlayersGetANameOrAPseudonymAndBadNamesAreRefused) {
     for (const json& body : {json::object(), json{{"name", nullptr}}, json{{"name", ""}}}) {
         const Reply r = Call("POST", "/v1/players", body);
         ASSERT_EQ(r.status, 200) << r.text;
-        EXPECT_TRUE(std::regex_match(r.body["name"].get<std::string>(), std::regex("[A-Z][a-z]+-[0-9]{4}")))
-            << r.text;
+        EXPECT_TRUE(IsPseudonym(r.body["name"])) << r.text;
     }
     const Reply shown = Call("GET", "/v1/players/" + named.id, nullptr);
     EXPECT_EQ(shown.body, (json{{"name", named.name}, {"best", 0}, {"rank", nullptr}, {"players", 0}}));
