@@ -1,6 +1,12 @@
 // frostclimb-board as a program: strict flags, TLS, and two servers sharing one Redis.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include "board/RedisStore.h"
 #include "board/SqliteStore.h"
@@ -9,6 +15,8 @@
 #include "tests/board/BoardFixture.h"
 #include "tests/support/Commands.h"
 #include "tests/support/TestCertificates.h"
+
+extern char** environ;
 
 namespace board::test {
 namespace {
@@ -38,6 +46,46 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
                              std::to_string(FreePort()) + " --store mysql://x",
                          &code);
     EXPECT_EQ(code, 1) << "a store that cannot be opened";
+}
+
+TEST(BoardCommandTest, TheProgramServesUntilSigterm) {
+    fc::test::TempDir dir("board-run");
+    const int port = FreePort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const std::string store = "sqlite:" + dir.File("board.sqlite");
+    const char* const argv[] = {FROSTCLIMB_BOARD_BIN, "--listen", listen.c_str(), "--store",
+                                store.c_str(), "--workers", "1", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, FROSTCLIMB_BOARD_BIN, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // Not left running when a check below gives up early.
+    struct Reaper {
+        pid_t& pid;
+        ~Reaper() {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+    httplib::Client client("127.0.0.1", port);
+    int status = 0;
+    std::string body;
+    for (int i = 0; i < 200 && status == 0; ++i) {
+        if (auto r = client.Post("/v1/players", "{}", "application/json")) {
+            status = r->status;
+            body = r->body;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ASSERT_NE(status, 0) << "the server never answered";
+    EXPECT_EQ(status, 200);
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // What it stored outlives it.
+    std::string error;
+    auto reopened = SqliteStore::Open(dir.File("board.sqlite"), error);
+    ASSERT_TRUE(reopened) << error;
+    EXPECT_TRUE(reopened->FindPlayer(json::parse(body)["player"].get<std::string>()));
 }
 
 TEST(BoardCommandTest, ServesHttpsWithACertificateAndKey) {
