@@ -22,7 +22,7 @@ bool ParseCount(const std::string& s, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string spec;
+    std::string where;
     long players = 10000, scores = 100000, version = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         }
         const std::string v = argv[++i];
         bool ok = true;
-        if (a == "--store") spec = v;
+        if (a == "--store") where = v;
         else if (a == "--players") ok = ParseCount(v, players);
         else if (a == "--scores") ok = ParseCount(v, scores);
         else if (a == "--version") ok = ParseCount(v, version);
@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (spec.empty()) {
+    if (where.empty()) {
         std::fputs(USAGE, stderr);
         return 2;
     }
     std::string error;
-    std::unique_ptr<board::Store> store = board::OpenStore(spec, error);
+    std::unique_ptr<board::Store> store = board::OpenStore(where, error);
     if (!store) {
         std::fprintf(stderr, "frostclimb-board-load: %s\n", error.c_str());
         return 1;
@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
     }
     std::printf("frostclimb-board-load: wrote %ld players and %ld scores straight into %s "
                 "(version %ld; bulk loaded, not replayed)\n",
-                players, scores, spec.c_str(), version);
+                players, scores, where.c_str(), version);
     return 0;
 }

@@ -87,6 +87,6 @@ public:
 };
 
 /// "sqlite:PATH" or "redis://HOST:PORT"; nullptr with `error` set when it cannot be opened.
-std::unique_ptr<Store> OpenStore(const std::string& spec, std::string& error);
+std::unique_ptr<Store> OpenStore(const std::string& where, std::string& error);
 
 }  // namespace board
