@@ -107,11 +107,10 @@ void SocialManager::InitTopPercent(const std::string& boardID) {
                         : fc::ParseInt32(data.scores.front().formattedValue).value_or(0);
             });
     };
-    // A shared board is asked first; the load then reads its answer (or the last one).
-    if (const auto board = fc::BoardLeaderboard::Active())
-        board->Refresh(1, false, std::move(load));
-    else
-        load();
+    // With a shared board: its last answer (or the local board) at once, so that a play ended
+    // before the server answers still stands against it; the fresh answer then replaces it.
+    load();
+    if (const auto board = fc::BoardLeaderboard::Active()) board->Refresh(1, false, load);
 }
 
 std::optional<std::string> SocialManager::GetTopPercentPrecess(int score) const {

@@ -189,17 +189,20 @@ TEST(BoardRunTest, TheStandingComesFromTheBoardThenItsLastAnswerThenTheLocalBoar
     Board board;
     TempDataDir dir;
     FirstStart(dir, board.Url());
-    const nlohmann::json first = RankedRound(dir, board.Url());
+    RankedRound(dir, board.Url());  // keeps the board's answer
     EXPECT_FALSE(board.Requests("GET", "/v1/top").empty());
     EXPECT_EQ(board.Requests("GET", "/v1/top")[0].target, "/v1/top?n=1");
+    // Every load of a later play reads the board's best: the kept answer at once, however
+    // quick the play, then the fresh one if it lands in time.
     auto loads = [&] {
         std::vector<nlohmann::json> out;
         for (const auto& e : Events(dir, "leaderboard"))
             if (e["action"] == "load") out.push_back(e["score"]);
         return out;
     };
-    ASSERT_EQ(loads().size(), 1u);
-    EXPECT_EQ(loads()[0], 500);
+    const nlohmann::json first = RankedRound(dir, board.Url());
+    ASSERT_FALSE(loads().empty());
+    for (const auto& load : loads()) EXPECT_EQ(load, 500);
     // The standing is worked out as ever, against the board's best.
     char expected[32];
     std::snprintf(expected, sizeof expected, "TOP %.1f%%",
@@ -210,8 +213,8 @@ TEST(BoardRunTest, TheStandingComesFromTheBoardThenItsLastAnswerThenTheLocalBoar
     const std::string url = board.Url();
     board.server.Stop();
     RankedRound(dir, url);
-    ASSERT_EQ(loads().size(), 1u);
-    EXPECT_EQ(loads()[0], 500);
+    ASSERT_FALSE(loads().empty());
+    for (const auto& load : loads()) EXPECT_EQ(load, 500);
 
     // Never answered: the local board, which holds the plays of this folder.
     TempDataDir fresh;
@@ -223,8 +226,8 @@ TEST(BoardRunTest, TheStandingComesFromTheBoardThenItsLastAnswerThenTheLocalBoar
     std::vector<nlohmann::json> freshLoads;
     for (const auto& e : Events(fresh, "leaderboard"))
         if (e["action"] == "load") freshLoads.push_back(e["score"]);
-    ASSERT_EQ(freshLoads.size(), 1u);
-    EXPECT_EQ(freshLoads[0], local["best"]);
+    ASSERT_FALSE(freshLoads.empty());
+    for (const auto& load : freshLoads) EXPECT_EQ(load, local["best"]);
 }
 
 TEST(BoardRunTest, AReportTheServerCannotTakeWaitsForTheNextStartAndGoesOnce) {
