@@ -76,6 +76,24 @@ void InitImageLibrary() {
     std::call_once(s_once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+// SDL_image's PNG reader ignores short reads: past the end of the bytes libpng sees its last
+// chunk again and again, and a cut-off ancillary chunk repeats forever. So every chunk must lie
+// whole within the bytes, up to the IEND that ends the file.
+bool PngChunksComplete(const std::string& bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            length = (length << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+        // Length, type and CRC around the data.
+        if (length > bytes.size() - at - 12) return false;
+        const bool end = bytes.compare(at + 4, 4, "IEND") == 0;
+        at += 12 + length;
+        if (end) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::int64_t, std::int64_t>> Picture::PngHeaderSize(const std::string& bytes) {
@@ -136,6 +154,7 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     const char* type = nullptr;
     std::optional<std::pair<std::int64_t, std::int64_t>> size;
     if ((size = PngHeaderSize(bytes))) {
+        if (!PngChunksComplete(bytes)) return std::nullopt;
         type = "PNG";
     } else if ((size = JpegHeaderSize(bytes))) {
         type = "JPG";

@@ -274,6 +274,14 @@ TEST(Picture, HostileAndForeignFilesAreRefusedBeforeDecoding) {
         {"BMP claiming 40000 x 40000", hugeBmp},
         {"XCF claiming 2147483647 x 2147483647", hugeXcf},
         {"text", "GIF or PNG? neither: just words"},
+        // SDL_image ignores a short read, so libpng rereads stale bytes: this one looped forever.
+        {"PNG ending after an ancillary chunk, with no IEND",
+         std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(9) + Be32(9) +
+             Bytes({8, 2, 0, 0, 1}) + Be32(0x18F4A1D1) + Be32(6) + "tRNS" + std::string(6, '\0') +
+             Be32(0xFFD8FF6E)},
+        {"PNG cut inside its IEND", png.substr(0, png.size() - 6)},
+        {"PNG whose chunk claims more bytes than follow",
+         png.substr(0, 33) + Be32(0x7FFFFFF0) + "tEXt" + std::string(20, 'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +291,7 @@ TEST(Picture, HostileAndForeignFilesAreRefusedBeforeDecoding) {
     EXPECT_TRUE(Picture::Decode(WithJpegSize(jpeg, 16, 8)));
     EXPECT_TRUE(Picture::Decode(TinyJpeg(16, 16)));
     EXPECT_TRUE(Picture::Decode(WithClaimedSize(png, 4, 3)));
+    EXPECT_TRUE(Picture::Decode(png + "bytes after the IEND are no matter"));
     EXPECT_EQ(Picture::JpegHeaderSize(TinyJpeg(16448, 46656)),
               (std::pair<std::int64_t, std::int64_t>{16448, 46656}));
 }
