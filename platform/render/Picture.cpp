@@ -151,15 +151,15 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
         return std::nullopt;
     }
     // Only the two formats the content server sends; every other loader is attack surface.
-    const char* type = nullptr;
+    bool png = false;
     std::optional<std::pair<std::int64_t, std::int64_t>> size;
     if ((size = PngHeaderSize(bytes))) {
         if (!PngChunksComplete(bytes)) return std::nullopt;
-        type = "PNG";
-    } else if ((size = JpegHeaderSize(bytes))) {
-        type = "JPG";
+        png = true;
+    } else {
+        size = JpegHeaderSize(bytes);
     }
-    if (type == nullptr || !IsAcceptableSize(size->first, size->second)) {
+    if (!size || !IsAcceptableSize(size->first, size->second)) {
         return std::nullopt;
     }
     InitImageLibrary();
@@ -167,8 +167,14 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     if (source == nullptr) {
         return std::nullopt;
     }
-    // Typed: the signature was checked above, so no other loader gets to guess at the bytes.
-    SDL_Surface* decoded = IMG_LoadTyped_RW(source, 1, type);
+    // That format's own loader, never IMG_LoadTyped_RW: it takes the type only for formats
+    // without a signature and otherwise tries every reader whose check matches (an SVG
+    // anywhere in the first bytes), whatever size that reader then allocates.
+    SDL_Surface* decoded = nullptr;
+    if (png ? IMG_isPNG(source) : IMG_isJPG(source)) {
+        decoded = png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+    }
+    SDL_RWclose(source);
     if (decoded == nullptr) {
         return std::nullopt;
     }

@@ -280,6 +280,11 @@ TEST(Picture, HostileAndForeignFilesAreRefusedBeforeDecoding) {
              Bytes({8, 2, 0, 0, 1}) + Be32(0x18F4A1D1) + Be32(6) + "tRNS" + std::string(6, '\0') +
              Be32(0xFFD8FF6E)},
         {"PNG cut inside its IEND", png.substr(0, png.size() - 6)},
+        // A JPEG signature and a frame header of 257 x 26377 that "<svg" spells: SDL_image's
+        // own check takes it for no JPEG, and its typed load then tried the SVG reader.
+        {"JPEG signature before an SVG",
+         Bytes({0xFF, 0xD8, 0xFF, 0xC0}) + "<svg\t\x01\x01=\"x\" width=\"4\" height=\"4\">" +
+             "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>"},
         {"PNG whose chunk claims more bytes than follow",
          png.substr(0, 33) + Be32(0x7FFFFFF0) + "tEXt" + std::string(20, 'a')},
     };
