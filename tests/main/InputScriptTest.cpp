@@ -113,6 +113,9 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"version 99", "line 1: record version 99 is newer than this game's 1"},
         {"seed x", "line 1: seed needs a number"},
         {"screen 640", "line 1: screen needs WxH, each 1..16384"},
+        {"screen 640x1136junk", "line 1: screen needs WxH, each 1..16384"},
+        {"screen 4294967297x640", "line 1: screen needs WxH, each 1..16384"},  // wrapped to 1
+        {"screen 640x", "line 1: screen needs WxH, each 1..16384"},
         {"10 dt fast", "line 1: dt needs a time step in seconds"},
         {"10 dt -0.1", "line 1: dt needs a time step in seconds"},
         {"10 http GET 200 poll file:///a b64:!! ok", "line 1: http body must be - or b64:BASE64"},
