@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Commands.h"
 #include "tests/support/TempDir.h"
 
 namespace frostclimb {
@@ -65,15 +66,7 @@ TEST(AppOptionsTest, SeedIsLeftToTheLaunchUnlessGiven) {
 
 // Runs the game with `args` and returns what it wrote on stderr; `code` gets its exit status.
 std::string RunStderr(const std::string& args, int& code) {
-    const std::string command = std::string(FROSTCLIMB_BIN) + " " + args + " 2>&1 >/dev/null";
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return fc::test::RunCommandStderr(std::string(FROSTCLIMB_BIN) + " " + args, &code);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

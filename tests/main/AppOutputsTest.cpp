@@ -12,22 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Commands.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 // Runs the game headless with `args` (stdout to `stdoutTo`) and returns its stderr.
 std::string RunGame(const std::string& args, int& code, const std::string& stdoutTo = "/dev/null") {
-    const std::string command =
-        std::string(FROSTCLIMB_BIN) + " --headless " + args + " 2>&1 >" + stdoutTo;
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return fc::test::RunCommandStderr(std::string(FROSTCLIMB_BIN) + " --headless " + args, &code,
+                                      stdoutTo);
 }
 
 bool Says(const std::string& err, const std::string& what) {
