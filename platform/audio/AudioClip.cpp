@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/MixerLib.h"
 
 namespace fc {
 namespace {
@@ -23,9 +23,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->m_name = std::filesystem::path(path).stem().string();
     if (Audio::Init(false)) {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = Mix().LoadWAV(path.c_str());
         if (!chunk) {
-            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), SDL_GetError());
             return nullptr;
         }
         // A converted chunk keeps the converter's work buffer, up to four times the sound
@@ -35,7 +35,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
                 chunk->abuf = fitted;
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
+        Mix().QuerySpec(&frequency, &format, &channels);
         clip->m_chunk = chunk;
         clip->m_length = SecondsOf(chunk->alen, frequency, format, channels);
         return clip;
@@ -47,11 +47,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadStreamed(const std::string& path) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->m_name = std::filesystem::path(path).stem().string();
     if (!Audio::Init(false)) return LoadWithoutDevice(std::move(clip), path);
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    const double seconds = music ? Mix_MusicDuration(music) : -1.0;
+    Mix_Music* music = Mix().LoadMUS(path.c_str());
+    const double seconds = music ? Mix().MusicDuration(music) : -1.0;
     if (!music || seconds < 0.0) {
-        std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
-        if (music) Mix_FreeMusic(music);
+        std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), SDL_GetError());
+        if (music) Mix().FreeMusic(music);
         return nullptr;
     }
     clip->m_music = music;
@@ -77,8 +77,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadWithoutDevice(std::shared_ptr<AudioCli
 
 AudioClip::~AudioClip() {
     // After Shutdown the chunk's memory is still ours to free.
-    if (m_chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(m_chunk));
-    if (m_music) Mix_FreeMusic(static_cast<Mix_Music*>(m_music));
+    if (m_chunk) Mix().FreeChunk(static_cast<Mix_Chunk*>(m_chunk));
+    if (m_music) Mix().FreeMusic(static_cast<Mix_Music*>(m_music));
 }
 
 }  // namespace fc
