@@ -21,6 +21,7 @@ constexpr int CHANNEL_POOL = 32;
 
 bool s_tried = false;
 bool s_open = false;
+bool s_waiting = false;  // headless: opened on the first sound
 Audio::PlayListener s_listener;
 
 // The sound libraries beneath SDL (ALSA above all) print their own lines on stderr while they
@@ -86,13 +87,22 @@ bool OpenDesktopDriver() {
 }  // namespace
 
 bool Audio::Init(bool headless) {
-    if (s_tried) return s_open;
+    if (s_tried) return s_open || s_waiting;
     s_tried = true;
+    if (headless) {
+        s_waiting = true;
+        return true;
+    }
+    return Open(false);
+}
+
+bool Audio::Open(bool headless) {
+    s_waiting = false;
     // Loaded here rather than linked: a run that never opens the audio never pays for it.
     if (!MixerLib::Get()) return false;
     Mix().Init(MIX_INIT_OGG);
-    if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (headless) {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         s_open = OpenWithCurrentDriver();
     } else {
         {
@@ -114,7 +124,14 @@ bool Audio::Init(bool headless) {
     return true;
 }
 
-bool Audio::DeviceOpen() { return s_open; }
+bool Audio::DeviceOpen() {
+    if (s_waiting) Open(true);
+    return s_open;
+}
+
+bool Audio::IsOpen() { return s_open; }
+
+bool Audio::Waiting() { return s_waiting; }
 
 void Audio::Shutdown() {
     if (!s_open) return;

@@ -56,7 +56,7 @@ AudioSource::~AudioSource() { Stop(); }
 
 void AudioSource::SetVolume(float volume) {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
-    if (!Audio::DeviceOpen()) return;
+    if (!Audio::IsOpen()) return;
     if (s_musicOwner == m_id) Mix().VolumeMusic(ToMixVolume(m_volume));
     ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
         Mix().Volume(ch, ToMixVolume(m_volume * use.scale));
@@ -94,8 +94,9 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
     if (!clip) return;
     Audio::NotifyPlay(clip->Name(), false);
+    if (!Audio::DeviceOpen()) return;
     auto* chunk = static_cast<Mix_Chunk*>(clip->Chunk());
-    if (!Audio::DeviceOpen() || !chunk) return;
+    if (!chunk) return;
     const int ch = StartChannel(chunk, 0);
     if (ch < 0) return;
     s_channels[ch] = {m_id, volumeScale, true};
@@ -110,7 +111,7 @@ void AudioSource::StopMusic() {
 
 void AudioSource::Stop() {
     m_paused = false;
-    if (!Audio::DeviceOpen()) return;
+    if (!Audio::IsOpen()) return;
     ForEachOwned(m_id, [](int ch, ChannelUse& use) {
         Mix().HaltChannel(ch);
         use.source = 0;
@@ -120,20 +121,20 @@ void AudioSource::Stop() {
 
 void AudioSource::Pause() {
     m_paused = true;
-    if (!Audio::DeviceOpen()) return;
+    if (!Audio::IsOpen()) return;
     ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix().Pause(ch); });
     if (s_musicOwner == m_id) Mix().PauseMusic();
 }
 
 void AudioSource::UnPause() {
     m_paused = false;
-    if (!Audio::DeviceOpen()) return;
+    if (!Audio::IsOpen()) return;
     ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix().Resume(ch); });
     if (s_musicOwner == m_id) Mix().ResumeMusic();
 }
 
 int AudioSource::OneShotsPlaying() const {
-    if (!Audio::DeviceOpen()) return 0;
+    if (!Audio::IsOpen()) return 0;
     int count = 0;
     ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
         if (use.oneShot && Mix().Playing(ch)) ++count;
@@ -142,7 +143,7 @@ int AudioSource::OneShotsPlaying() const {
 }
 
 bool AudioSource::IsPlaying() const {
-    if (!Audio::DeviceOpen()) return false;
+    if (!Audio::IsOpen()) return false;
     bool playing = s_musicOwner == m_id && Mix().PlayingMusic() && !Mix().PausedMusic();
     ForEachOwned(m_id, [&](int ch, const ChannelUse&) {
         playing = playing || (Mix().Playing(ch) && !Mix().Paused(ch));
