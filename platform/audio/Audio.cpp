@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+
+#include "platform/audio/MixerLib.h"
 
 namespace fc {
 namespace {
@@ -20,6 +21,7 @@ constexpr int CHANNEL_POOL = 32;
 
 bool s_tried = false;
 bool s_open = false;
+bool s_waiting = false;  // headless: opened on the first sound
 Audio::PlayListener s_listener;
 
 // The sound libraries beneath SDL (ALSA above all) print their own lines on stderr while they
@@ -49,7 +51,7 @@ private:
 
 bool OpenWithCurrentDriver() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, CHANNELS, CHUNK_SIZE) != 0) {
+    if (Mix().OpenAudio(FREQUENCY, AUDIO_S16SYS, CHANNELS, CHUNK_SIZE) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -85,11 +87,22 @@ bool OpenDesktopDriver() {
 }  // namespace
 
 bool Audio::Init(bool headless) {
-    if (s_tried) return s_open;
+    if (s_tried) return s_open || s_waiting;
     s_tried = true;
-    Mix_Init(MIX_INIT_OGG);
-    if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (headless) {
+        s_waiting = true;
+        return true;
+    }
+    return Open(false);
+}
+
+bool Audio::Open(bool headless) {
+    s_waiting = false;
+    // Loaded here rather than linked: a run that never opens the audio never pays for it.
+    if (!MixerLib::Get()) return false;
+    Mix().Init(MIX_INIT_OGG);
+    if (headless) {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         s_open = OpenWithCurrentDriver();
     } else {
         {
@@ -104,30 +117,37 @@ bool Audio::Init(bool headless) {
         }
     }
     if (!s_open) {
-        std::fprintf(stderr, "audio: no device, playing silently: %s\n", Mix_GetError());
+        std::fprintf(stderr, "audio: no device, playing silently: %s\n", SDL_GetError());
         return false;
     }
-    Mix_AllocateChannels(CHANNEL_POOL);
+    Mix().AllocateChannels(CHANNEL_POOL);
     return true;
 }
 
-bool Audio::DeviceOpen() { return s_open; }
+bool Audio::DeviceOpen() {
+    if (s_waiting) Open(true);
+    return s_open;
+}
+
+bool Audio::IsOpen() { return s_open; }
+
+bool Audio::Waiting() { return s_waiting; }
 
 void Audio::Shutdown() {
     if (!s_open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    Mix().HaltChannel(-1);
+    Mix().HaltMusic();
     s_open = false;
     // Closing SDL's dummy device sleeps out a buffer it never plays and then a "drain" of two
     // more (about 70 ms at the end of every headless run). Nobody hears it: it is left silent
     // and paused, and its thread ends with the process. A real device is closed properly.
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
-        Mix_Pause(-1);
+        Mix().Pause(-1);
         SDL_PauseAudio(1);
         return;
     }
-    Mix_CloseAudio();
+    Mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

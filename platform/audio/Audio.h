@@ -13,11 +13,19 @@ public:
     using PlayListener = std::function<void(const std::string& clipName, bool loop)>;
 
     /// Opens the mixer once; later calls return the first outcome. Headless runs use SDL's
-    /// "dummy" driver (no sound card needed, the mixer still runs); a window run tries the
-    /// desktop's driver and falls back to "dummy". Clips and sources call this themselves
-    /// (windowed) when the host has not. Returns whether a device is open.
+    /// "dummy" driver (no sound card needed, the mixer still runs), opened only when a sound
+    /// first plays or DeviceOpen() is asked: loading the mixer costs a quick start more than
+    /// anything else. Until then clips read their lengths from the files. A window run tries
+    /// the desktop's driver at once and falls back to "dummy". Clips and sources call this
+    /// themselves (windowed) when the host has not. Returns whether a device is open or, for
+    /// a headless run, waits to be opened.
     static bool Init(bool headless);
+    /// Whether a device is open; opens a headless run's waiting one first.
     static bool DeviceOpen();
+    /// Whether a device is open now, without opening a waiting one.
+    static bool IsOpen();
+    /// A headless run's device has not been opened yet (nothing has played).
+    static bool Waiting();
     /// Stops all sound and closes the device (application end). SDL's dummy device is only
     /// silenced and paused: closing it would sleep for about 70 ms, and its thread ends with
     /// the process.
@@ -28,6 +36,9 @@ public:
     static void SetPlayListener(PlayListener listener);
     /// Used by AudioSource.
     static void NotifyPlay(const std::string& clipName, bool loop);
+
+private:
+    static bool Open(bool headless);
 };
 
 }  // namespace fc

@@ -28,17 +28,23 @@ public:
     float Length() const { return m_length; }
 
     /// The mixer's chunk (Mix_Chunk), or nullptr when there is no device or the clip is
-    /// streamed. For AudioSource.
-    void* Chunk() const { return m_chunk; }
-    /// The mixer's music (Mix_Music) of a streamed clip, or nullptr. For AudioSource.
-    void* Music() const { return m_music; }
+    /// streamed. A clip loaded before a headless run's device opened is decoded here, once the
+    /// device is open. For AudioSource.
+    void* Chunk();
+    /// The mixer's music (Mix_Music) of a streamed clip, or nullptr; decoded as Chunk().
+    void* Music();
 
 private:
     AudioClip() = default;
-    static std::shared_ptr<AudioClip> LoadWithoutDevice(std::shared_ptr<AudioClip> clip,
-                                                        const std::string& path);
+    static std::shared_ptr<AudioClip> Make(const std::string& path, bool streamed);
+    /// Decodes with the mixer (the device is open); false after one line on stderr.
+    bool Decode();
+    void DecodeWaiting();
     std::string m_name;
+    std::string m_path;
+    bool m_streamed = false;
     float m_length = 0.0f;
+    bool m_waiting = false;  // loaded before the device opened, not decoded yet
     void* m_chunk = nullptr;
     void* m_music = nullptr;
 };

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/MixerLib.h"
 
 namespace fc {
 namespace {
@@ -31,12 +31,12 @@ int ToMixVolume(float v) {
 }
 
 int StartChannel(Mix_Chunk* chunk, int loops) {
-    int ch = Mix_PlayChannel(-1, chunk, loops);
+    int ch = Mix().PlayChannel(-1, chunk, loops);
     if (ch < 0) {
-        const int count = Mix_AllocateChannels(-1);
+        const int count = Mix().AllocateChannels(-1);
         if (count >= MAX_CHANNELS) return -1;
-        Mix_AllocateChannels(std::min(MAX_CHANNELS, count * 2));
-        ch = Mix_PlayChannel(-1, chunk, loops);
+        Mix().AllocateChannels(std::min(MAX_CHANNELS, count * 2));
+        ch = Mix().PlayChannel(-1, chunk, loops);
     }
     if (ch >= static_cast<int>(s_channels.size())) s_channels.resize(static_cast<size_t>(ch) + 1);
     return ch;
@@ -56,10 +56,10 @@ AudioSource::~AudioSource() { Stop(); }
 
 void AudioSource::SetVolume(float volume) {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
-    if (!Audio::DeviceOpen()) return;
-    if (s_musicOwner == m_id) Mix_VolumeMusic(ToMixVolume(m_volume));
+    if (!Audio::IsOpen()) return;
+    if (s_musicOwner == m_id) Mix().VolumeMusic(ToMixVolume(m_volume));
     ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
-        Mix_Volume(ch, ToMixVolume(m_volume * use.scale));
+        Mix().Volume(ch, ToMixVolume(m_volume * use.scale));
     });
 }
 
@@ -69,7 +69,7 @@ void AudioSource::Play() {
     if (Audio::DeviceOpen()) {
         ForEachOwned(m_id, [](int ch, ChannelUse& use) {
             if (use.oneShot) return;
-            Mix_HaltChannel(ch);
+            Mix().HaltChannel(ch);
             use.source = 0;
         });
         StopMusic();
@@ -78,8 +78,8 @@ void AudioSource::Play() {
     if (!Audio::DeviceOpen()) return;
     if (auto* music = static_cast<Mix_Music*>(m_clip->Music())) {
         // Mix_PlayMusic counts plays, 0 or 1 both meaning once.
-        if (Mix_PlayMusic(music, m_loop ? -1 : 1) != 0) return;
-        Mix_VolumeMusic(ToMixVolume(m_volume));
+        if (Mix().PlayMusic(music, m_loop ? -1 : 1) != 0) return;
+        Mix().VolumeMusic(ToMixVolume(m_volume));
         s_musicOwner = m_id;
         return;
     }
@@ -88,31 +88,32 @@ void AudioSource::Play() {
     const int ch = StartChannel(chunk, m_loop ? -1 : 0);
     if (ch < 0) return;
     s_channels[ch] = {m_id, 1.0f, false};
-    Mix_Volume(ch, ToMixVolume(m_volume));
+    Mix().Volume(ch, ToMixVolume(m_volume));
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
     if (!clip) return;
     Audio::NotifyPlay(clip->Name(), false);
+    if (!Audio::DeviceOpen()) return;
     auto* chunk = static_cast<Mix_Chunk*>(clip->Chunk());
-    if (!Audio::DeviceOpen() || !chunk) return;
+    if (!chunk) return;
     const int ch = StartChannel(chunk, 0);
     if (ch < 0) return;
     s_channels[ch] = {m_id, volumeScale, true};
-    Mix_Volume(ch, ToMixVolume(m_volume * volumeScale));
+    Mix().Volume(ch, ToMixVolume(m_volume * volumeScale));
 }
 
 void AudioSource::StopMusic() {
     if (s_musicOwner != m_id) return;
-    Mix_HaltMusic();
+    Mix().HaltMusic();
     s_musicOwner = 0;
 }
 
 void AudioSource::Stop() {
     m_paused = false;
-    if (!Audio::DeviceOpen()) return;
+    if (!Audio::IsOpen()) return;
     ForEachOwned(m_id, [](int ch, ChannelUse& use) {
-        Mix_HaltChannel(ch);
+        Mix().HaltChannel(ch);
         use.source = 0;
     });
     StopMusic();
@@ -120,32 +121,32 @@ void AudioSource::Stop() {
 
 void AudioSource::Pause() {
     m_paused = true;
-    if (!Audio::DeviceOpen()) return;
-    ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Pause(ch); });
-    if (s_musicOwner == m_id) Mix_PauseMusic();
+    if (!Audio::IsOpen()) return;
+    ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix().Pause(ch); });
+    if (s_musicOwner == m_id) Mix().PauseMusic();
 }
 
 void AudioSource::UnPause() {
     m_paused = false;
-    if (!Audio::DeviceOpen()) return;
-    ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Resume(ch); });
-    if (s_musicOwner == m_id) Mix_ResumeMusic();
+    if (!Audio::IsOpen()) return;
+    ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix().Resume(ch); });
+    if (s_musicOwner == m_id) Mix().ResumeMusic();
 }
 
 int AudioSource::OneShotsPlaying() const {
-    if (!Audio::DeviceOpen()) return 0;
+    if (!Audio::IsOpen()) return 0;
     int count = 0;
     ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
-        if (use.oneShot && Mix_Playing(ch)) ++count;
+        if (use.oneShot && Mix().Playing(ch)) ++count;
     });
     return count;
 }
 
 bool AudioSource::IsPlaying() const {
-    if (!Audio::DeviceOpen()) return false;
-    bool playing = s_musicOwner == m_id && Mix_PlayingMusic() && !Mix_PausedMusic();
+    if (!Audio::IsOpen()) return false;
+    bool playing = s_musicOwner == m_id && Mix().PlayingMusic() && !Mix().PausedMusic();
     ForEachOwned(m_id, [&](int ch, const ChannelUse&) {
-        playing = playing || (Mix_Playing(ch) && !Mix_Paused(ch));
+        playing = playing || (Mix().Playing(ch) && !Mix().Paused(ch));
     });
     return playing;
 }

@@ -1,11 +1,10 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLib.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -29,11 +28,10 @@ constexpr const char* ABORTED = "aborted";
 constexpr const char* TOO_LARGE = "response body over 16 MiB";
 constexpr const char* SETUP_FAILED = "could not start the transfer";
 
-void InitCurlOnce() {
-    static std::once_flag s_once;
-    // Never paired with curl_global_cleanup: requests may still be torn down at process exit.
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+constexpr const char* NO_CURL = "downloads are off: libcurl could not be loaded";
+
+// Only for code that runs once a transfer exists, i.e. after CurlLib::Get() succeeded.
+const CurlLib& Lib() { return *CurlLib::Get(); }
 
 // What one running request needs while curl works on it; freed when it finishes.
 struct Transfer {
@@ -48,9 +46,11 @@ struct Transfer {
 
     ~Transfer() {
         if (easy != nullptr) {
-            curl_easy_cleanup(easy);
+            Lib().easy_cleanup(easy);
         }
-        curl_slist_free_all(headers);
+        if (headers != nullptr) {
+            Lib().slist_free_all(headers);
+        }
     }
 };
 
@@ -71,7 +71,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 int BeforeRequest(void* user, char*, char*, int, int) {
     auto* transfer = static_cast<Transfer*>(user);
     char* url = nullptr;
-    curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url);
+    Lib().easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url);
     std::string scheme = url != nullptr ? std::string(url).substr(0, std::string(url).find(':')) : "";
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -114,8 +114,8 @@ struct FileCheck {
 // curl would open.
 FileCheck CheckFileAddress(const std::string& url, const std::vector<fs::path>& roots) {
     FileCheck check;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+    std::unique_ptr<CURLU, decltype(Lib().url_cleanup)> parsed(Lib().url(), Lib().url_cleanup);
+    if (!parsed || Lib().url_set(parsed.get(), CURLUPART_URL, url.c_str(),
                                 CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         // curl could not read it either (and it gets no file protocol); a clear text all the same.
         if (Lower(url.substr(0, url.find(':'))) == "file") {
@@ -126,11 +126,11 @@ FileCheck CheckFileAddress(const std::string& url, const std::vector<fs::path>& 
     }
     auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
         char* text = nullptr;
-        if (curl_url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) {
+        if (Lib().url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) {
             return std::nullopt;
         }
         std::string result(text);
-        curl_free(text);
+        Lib().free(text);
         return result;
     };
     if (Lower(part(CURLUPART_SCHEME, 0).value_or("")) != "file") {
@@ -166,12 +166,12 @@ FileCheck CheckFileAddress(const std::string& url, const std::vector<fs::path>& 
 }
 
 std::string Escape(CURL* easy, const std::string& text) {
-    char* escaped = curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
+    char* escaped = Lib().easy_escape(easy, text.data(), static_cast<int>(text.size()));
     if (escaped == nullptr) {
         return {};
     }
     std::string result(escaped);
-    curl_free(escaped);
+    Lib().free(escaped);
     return result;
 }
 
@@ -193,7 +193,7 @@ struct HttpClient::Impl {
 
     ~Impl() {
         if (multi != nullptr) {
-            curl_multi_cleanup(multi);
+            Lib().multi_cleanup(multi);
         }
     }
 
@@ -234,10 +234,10 @@ struct HttpClient::Impl {
         }
         std::unique_ptr<Transfer> transfer = std::move(found->second);
         running.erase(found);
-        curl_multi_remove_handle(multi, transfer->easy);
+        Lib().multi_remove_handle(multi, transfer->easy);
 
         long status = 0;
-        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        Lib().easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
         std::optional<std::string> error;
         if (!result) {
             error = ABORTED;
@@ -248,7 +248,7 @@ struct HttpClient::Impl {
             transfer->body = std::string();  // a partial 16 MiB is of no use to anyone
         } else if (*result != CURLE_OK) {
             error = transfer->errorText[0] != '\0' ? std::string(transfer->errorText)
-                                                   : std::string(curl_easy_strerror(*result));
+                                                   : std::string(Lib().easy_strerror(*result));
         } else if (status >= 400) {
             error = "HTTP " + std::to_string(status);
         }
@@ -258,7 +258,7 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) { InitCurlOnce(); }
+HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() { Shutdown(); }
 
@@ -290,6 +290,12 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
             return request;
         }
     }
+    // Loaded here, on the first request that goes out: a run without one never pays for it.
+    if (CurlLib::Get() == nullptr) {
+        request->Finish(0, {}, NO_CURL);
+        m_impl->Done(*request, true);
+        return request;
+    }
     const FileCheck file = CheckFileAddress(url, m_impl->fileRoots);
     if (!file.error.empty()) {
         request->Finish(0, {}, file.error);
@@ -299,9 +305,9 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
     if (m_impl->multi == nullptr) {
-        m_impl->multi = curl_multi_init();
+        m_impl->multi = Lib().multi_init();
     }
-    transfer->easy = curl_easy_init();
+    transfer->easy = Lib().easy_init();
     if (m_impl->multi == nullptr || transfer->easy == nullptr) {
         request->Finish(0, {}, SETUP_FAILED);
         m_impl->Done(*request, true);
@@ -311,7 +317,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     CURL* easy = transfer->easy;
     bool ok = true;
     auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        ok = ok && Lib().easy_setopt(easy, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, file.isFile ? file.url.c_str() : url.c_str());
     set(CURLOPT_PROTOCOLS_STR, file.isFile ? FILE_PROTOCOL : WEB_PROTOCOLS);
@@ -347,13 +353,13 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
             form += Escape(easy, name) + '=' + Escape(easy, value);
         }
         // A form is never large enough to be worth a 100-continue round trip.
-        transfer->headers = curl_slist_append(nullptr, "Expect:");
+        transfer->headers = Lib().slist_append(nullptr, "Expect:");
         set(CURLOPT_HTTPHEADER, transfer->headers);
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
         set(CURLOPT_COPYPOSTFIELDS, form.c_str());
     }
-    if (!ok || curl_multi_add_handle(m_impl->multi, easy) != CURLM_OK) {
+    if (!ok || Lib().multi_add_handle(m_impl->multi, easy) != CURLM_OK) {
         request->Finish(0, {}, SETUP_FAILED);
         m_impl->Done(*request, true);
         return request;
@@ -383,18 +389,18 @@ void HttpClient::Poll() {
         return;
     }
     int stillRunning = 0;
-    curl_multi_perform(m_impl->multi, &stillRunning);
+    Lib().multi_perform(m_impl->multi, &stillRunning);
 
     // Hooks run after the message loop, so that one that starts or aborts a request cannot
     // disturb curl's queue while it is being read.
     std::vector<std::shared_ptr<HttpRequest>> finished;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_impl->multi, &queued)) {
+    while (CURLMsg* message = Lib().multi_info_read(m_impl->multi, &queued)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
         Transfer* transfer = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        Lib().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
         const CURLcode result = message->data.result;
         if (transfer != nullptr) {
             finished.push_back(m_impl->Finish(transfer->request.get(), result));
@@ -408,11 +414,14 @@ void HttpClient::Poll() {
 }
 
 void HttpClient::Wait(int maxMilliseconds) {
+    if (CurlLib::Get() == nullptr) {
+        return;
+    }
     if (m_impl->multi == nullptr) {
-        m_impl->multi = curl_multi_init();
+        m_impl->multi = Lib().multi_init();
     }
     if (m_impl->multi != nullptr) {
-        curl_multi_poll(m_impl->multi, nullptr, 0, maxMilliseconds, nullptr);
+        Lib().multi_poll(m_impl->multi, nullptr, 0, maxMilliseconds, nullptr);
     }
 }
 
@@ -428,7 +437,7 @@ void HttpClient::Shutdown() {
     }
     m_impl->replaying.clear();
     if (m_impl->multi != nullptr) {
-        curl_multi_cleanup(m_impl->multi);
+        Lib().multi_cleanup(m_impl->multi);
         m_impl->multi = nullptr;
     }
 }
@@ -486,21 +495,25 @@ std::string BaseAddressProblem(const std::string& url) {
             return "holds a space or a control character";
         }
     }
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    // Without curl nothing is ever downloaded from the address: nothing to refuse it for.
+    if (CurlLib::Get() == nullptr) {
+        return {};
+    }
+    std::unique_ptr<CURLU, decltype(Lib().url_cleanup)> parsed(Lib().url(), Lib().url_cleanup);
+    if (!parsed || Lib().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return "not an http://, https:// or file:// address";
     }
     auto has = [&](CURLUPart which) {
         char* text = nullptr;
-        const bool present = curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr;
+        const bool present = Lib().url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr;
         const bool nonEmpty = present && text[0] != '\0';
-        curl_free(text);
+        Lib().free(text);
         return nonEmpty;
     };
     char* schemeText = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0);
+    Lib().url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0);
     const std::string scheme = Lower(schemeText != nullptr ? schemeText : "");
-    curl_free(schemeText);
+    Lib().free(schemeText);
     if (scheme != "http" && scheme != "https" && scheme != "file") {
         return "not an http://, https:// or file:// address";
     }
@@ -509,9 +522,9 @@ std::string BaseAddressProblem(const std::string& url) {
     }
     if (scheme == "file") {
         char* host = nullptr;
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
+        Lib().url_get(parsed.get(), CURLUPART_HOST, &host, 0);
         const std::string hostText = Lower(host != nullptr ? host : "");
-        curl_free(host);
+        Lib().free(host);
         if (!hostText.empty() && hostText != "localhost") {
             return "a file address names a folder on this machine: file:///path/";
         }

@@ -1,6 +1,5 @@
 #include "platform/sdk/BoardLeaderboard.h"
 
-#include <curl/curl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/Trace.h"
+#include "platform/net/CurlLib.h"
 #include "platform/sdk/SqliteFile.h"
 
 namespace fc {
@@ -172,8 +172,6 @@ BoardLeaderboard::BoardLeaderboard(std::string baseUrl, std::string databasePath
     if (answers) answers.Text(1, m_base);
     while (answers.Row())
         if (auto body = ParseObject(answers.Column(1))) ApplyAnswer(answers.Column(0), *body);
-    static std::once_flag s_curl;
-    std::call_once(s_curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     for (int lane = 0; lane < LANES; ++lane)
         m_threads[lane] = std::thread([this, lane] { Work(static_cast<Lane>(lane)); });
 }
@@ -233,52 +231,58 @@ BoardLeaderboard::Reply BoardLeaderboard::Call(const std::string& method, const 
         reply.error = "cut off at exit";
         return reply;
     }
-    CURL* easy = curl_easy_init();
+    // Loaded by the first call that goes out, on a worker: the game's start never waits for it.
+    const CurlLib* curl = CurlLib::Get();
+    if (!curl) {
+        reply.error = "libcurl could not be loaded";
+        return reply;
+    }
+    CURL* easy = curl->easy_init();
     if (!easy) {
         reply.error = "could not start the transfer";
         return reply;
     }
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-    headers = curl_slist_append(headers, "Expect:");
-    if (method == "POST") headers = curl_slist_append(headers, "Content-Type: application/json");
+    curl_slist* headers = curl->slist_append(nullptr, "Accept: application/json");
+    headers = curl->slist_append(headers, "Expect:");
+    if (method == "POST") headers = curl->slist_append(headers, "Content-Type: application/json");
     if (withToken) {
         std::lock_guard lock(m_accountMutex);
         if (m_account)
             headers =
-                curl_slist_append(headers, ("Authorization: Bearer " + m_account->token).c_str());
+                curl->slist_append(headers, ("Authorization: Bearer " + m_account->token).c_str());
     }
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string url = m_base + path;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // The token is for this server only: no redirect takes it elsewhere.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Frostclimb/1.0");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckCutOff);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &m_cutOff);
+    curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
+    curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl->easy_setopt(easy, CURLOPT_USERAGENT, "Frostclimb/1.0");
+    curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
+    curl->easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
+    curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckCutOff);
+    curl->easy_setopt(easy, CURLOPT_XFERINFODATA, &m_cutOff);
     if (method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
     }
-    const CURLcode result = curl_easy_perform(easy);
+    const CURLcode result = curl->easy_perform(easy);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (result == CURLE_OK) {
         reply.status = static_cast<int>(status);
     } else {
         reply.body.clear();
-        reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
+        reply.error = errorText[0] ? errorText : curl->easy_strerror(result);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
+    curl->slist_free_all(headers);
+    curl->easy_cleanup(easy);
     return reply;
 }
 

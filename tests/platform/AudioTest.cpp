@@ -90,6 +90,49 @@ TEST_F(AudioTest, ClipLengthComesFromTheDecodedSamples) {
     EXPECT_EQ(AudioClip::Load((dir / "noise.wav").string()), nullptr);
 }
 
+// A headless run opens its device with the first sound: what was loaded before must report
+// the lengths the open mixer gives and still play.
+TEST_F(AudioTest, ClipsLoadedBeforeTheHeadlessDeviceOpensKeepTheirLengthsAndPlay) {
+    if (!Audio::Waiting()) GTEST_SKIP() << "the device was opened by an earlier test";
+    struct Case {
+        int rate, channels, bits;
+        double seconds;
+    };
+    const Case cases[] = {
+        {44100, 1, 16, 0.7}, {44100, 2, 16, 1.3}, {22050, 1, 16, 0.5}, {11025, 2, 8, 1.25}};
+    std::vector<std::filesystem::path> paths;
+    std::vector<std::shared_ptr<AudioClip>> sounds, tracks;
+    for (const Case& c : cases) {
+        paths.push_back(dir / ("tone" + std::to_string(c.rate) + "-" + std::to_string(c.channels) +
+                               ".wav"));
+        WriteWav(paths.back(), c.rate, c.channels, c.bits, c.seconds);
+        sounds.push_back(AudioClip::Load(paths.back().string()));
+        tracks.push_back(AudioClip::LoadStreamed(paths.back().string()));
+        ASSERT_TRUE(sounds.back() && tracks.back()) << paths.back();
+    }
+    EXPECT_TRUE(Audio::Waiting()) << "loading alone opens no device";
+
+    Engine engine;
+    auto* source = engine.CreateObject("BgmPlayer")->AddComponent<AudioSource>();
+    source->SetVolume(0.5f);
+    source->SetClip(tracks[1]);
+    source->SetLoop(true);
+    EXPECT_TRUE(Audio::Waiting()) << "a source opens no device until it plays";
+    source->Play();
+    if (!Audio::IsOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    EXPECT_TRUE(source->IsPlaying());
+    source->Stop();
+    source->PlayOneShot(sounds[0]);
+    EXPECT_EQ(source->OneShotsPlaying(), 1);
+
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(sounds[i]->Length(), AudioClip::Load(paths[i].string())->Length()) << paths[i];
+        EXPECT_EQ(tracks[i]->Length(), AudioClip::LoadStreamed(paths[i].string())->Length())
+            << paths[i];
+    }
+    EXPECT_EQ(AudioClip::Load((dir / "missing.wav").string()), nullptr);
+}
+
 TEST_F(AudioTest, SourcePlaysStopsPausesAndLayersOneShots) {
     if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
     WriteWav(dir / "music.wav", 22050, 1, 16, 2.0);
