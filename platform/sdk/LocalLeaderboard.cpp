@@ -169,7 +169,7 @@ public:
         }
         std::lock_guard lock(m_mutex);
         if (!m_scores.empty()) {
-            std::fprintf(stderr, "frostclimb: %zu leaderboard scores could not be written\n",
+            std::fprintf(stderr, "frostclimb: %zu leaderboard scores could not be written, lost\n",
                          m_scores.size());
         }
     }

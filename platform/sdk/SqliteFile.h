@@ -76,7 +76,9 @@ public:
     /// Notes a failed step of `stmt`'s kind: the code for ErrorCode, the message once.
     void Fail(const char* what) {
         if (m_db && m_rc == SQLITE_OK) m_rc = sqlite3_extended_errcode(m_db);
-        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc);
+        std::string message = m_message;
+        if (message.empty()) message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc);
+        m_message.clear();
         SayOnce(m_label + " " + m_path + " " + what + " " + message,
                 "frostclimb: " + m_label + " " + m_path + " (" + what + "): " + message,
                 "storeFailed");
@@ -91,6 +93,7 @@ private:
         if (m_rc != SQLITE_OK) {
             m_rc = sqlite3_extended_errcode(m_db);
             if (m_rc == SQLITE_OK) m_rc = SQLITE_ERROR;
+            m_message = sqlite3_errmsg(m_db);
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
@@ -104,6 +107,7 @@ private:
     std::string m_label;
     sqlite3* m_db = nullptr;
     int m_rc = SQLITE_OK;
+    std::string m_message;  // of a failure the connection has moved past (a rolled back schema)
     bool m_readOnly = false;
 };
 

@@ -333,9 +333,8 @@ int CheckpointHook(void* flag, sqlite3*, const char*, int pages);
 /// time, the thread's own connection.
 struct KeyValueStore::Writer {
     std::string path;
-    std::mutex mutex;  // guards the three below
+    std::mutex mutex;  // guards the two below
     Changes unwritten;
-    bool reported = false;
     std::optional<std::chrono::steady_clock::time_point> lockedSince;
     std::mutex writing;  // one transaction at a time
     sqlite3* threadDb = nullptr;
@@ -406,7 +405,6 @@ struct KeyValueStore::Writer {
                 if (!lockedSince) lockedSince = now;
                 if (now - *lockedSince < LOCK_WORTH_SAYING) return;
             }
-            reported = true;
         }
         SayOnce("save " + path,
                 "frostclimb: cannot save to " + path + " (" + reason +
@@ -500,6 +498,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
 
 std::unique_ptr<KeyValueStore> KeyValueStore::OpenForReading(const std::string& dir,
                                                              std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
     const std::string path = (fs::path(dir) / FILE_NAME).string();
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -533,11 +533,10 @@ KeyValueStore::KeyValueStore(sqlite3* db, std::string path, bool readOnly)
 
 KeyValueStore::~KeyValueStore() {
     if (!m_readOnly && !Flush(EXIT_FLUSH)) {
+        // Said before as kept for later; now they are lost.
         std::lock_guard lock(m_writer->mutex);
-        if (!m_writer->reported) {
-            std::fprintf(stderr, "frostclimb: %zu changes to saved data %s could not be written\n",
-                         m_writer->unwritten.size(), m_path.c_str());
-        }
+        std::fprintf(stderr, "frostclimb: %zu changes to saved data %s could not be written, lost\n",
+                     m_writer->unwritten.size(), m_path.c_str());
     }
     m_writer.reset();
     sqlite3_close_v2(m_db);
@@ -607,8 +606,12 @@ bool KeyValueStore::Flush(std::chrono::milliseconds limit) {
         if (m_readOnly) return false;
         {
             std::unique_lock lock(m_writer->writing, std::try_to_lock);
-            std::string reason;
-            if (lock.owns_lock() && m_writer->Write(m_db, &reason) == SQLITE_OK) continue;
+            if (lock.owns_lock()) {
+                std::string reason;
+                const int rc = m_writer->Write(m_db, &reason);
+                if (rc == SQLITE_OK) continue;
+                m_writer->Failed(rc, reason);
+            }
         }
         if (std::chrono::steady_clock::now() + std::chrono::milliseconds(20) > deadline) {
             return false;

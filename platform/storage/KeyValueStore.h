@@ -44,8 +44,8 @@ public:
     static std::unique_ptr<KeyValueStore> Open(const std::string& dir);
 
     /// Opens an existing store to read it, changing nothing on disk: no folder or file is made,
-    /// nothing is set aside or repaired. Nullptr with `*error` set (one line) when `dir` holds no
-    /// readable store.
+    /// nothing is set aside or repaired. Nullptr with `*error` (if given) set to one line when
+    /// `dir` holds no readable store; a store with `*error` set when only part of it reads.
     static std::unique_ptr<KeyValueStore> OpenForReading(const std::string& dir,
                                                          std::string* error);
 
