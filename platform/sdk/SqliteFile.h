@@ -37,6 +37,7 @@ public:
             Close();
             m_rc = SqliteOpenReadOnly(m_path, false, &m_db);
             m_readOnly = m_rc == SQLITE_OK;
+            m_message.clear();
         }
         if (m_rc != SQLITE_OK) {
             Fail("open");
@@ -73,12 +74,24 @@ public:
         return stmt;
     }
 
-    /// Notes a failed step of `stmt`'s kind: the code for ErrorCode, the message once.
+    /// Notes a failure of `what`: the code for ErrorCode, the message once. A lock is not said
+    /// (it passes; callers that must keep something retry), and a file that cannot be written
+    /// is said once for every user of the file, the key-value store included.
     void Fail(const char* what) {
         if (m_db && m_rc == SQLITE_OK) m_rc = sqlite3_extended_errcode(m_db);
         std::string message = m_message;
         if (message.empty()) message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc);
         m_message.clear();
+        const int primary = m_rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return;
+        // Read-only, a missing table is only nothing saved yet.
+        if (m_readOnly) message = "cannot be written";
+        if (m_readOnly || SqliteCannotWrite(m_rc) || primary == SQLITE_FULL ||
+            primary == SQLITE_IOERR) {
+            SayOnce("save " + m_path, "frostclimb: cannot save to " + m_path + " (" + message + ")",
+                    "saveFailed");
+            return;
+        }
         SayOnce(m_label + " " + m_path + " " + what + " " + message,
                 "frostclimb: " + m_label + " " + m_path + " (" + what + "): " + message,
                 "storeFailed");

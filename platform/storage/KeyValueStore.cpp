@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -113,8 +114,13 @@ OpenAttempt Fail(sqlite3* db, int rc, const std::string& reason) {
     return attempt;
 }
 
+// The library's message, with the system's reason when there is one ("No space left on
+// device", "Read-only file system").
 OpenAttempt FailWith(sqlite3* db, int rc) {
-    return Fail(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    if (error != 0) reason += std::string(": ") + std::strerror(error);
+    return Fail(db, rc, reason);
 }
 
 std::string Timestamp() {
@@ -464,7 +470,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
     const std::string path = (fs::path(dir) / FILE_NAME).string();
 
     OpenAttempt attempt = TryOpen(path, Mode::GAME);
-    if (attempt.outcome == OpenOutcome::READ_ONLY) attempt = TryOpenReadOnly(path);
+    std::string unwritable;
+    if (attempt.outcome == OpenOutcome::READ_ONLY) {
+        unwritable = attempt.reason;
+        attempt = TryOpenReadOnly(path);
+    }
     if (attempt.outcome == OpenOutcome::CORRUPT && !attempt.readOnly) {
         const std::string aside = SetAside(path);
         if (aside.empty()) {
@@ -484,10 +494,12 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
         return nullptr;
     }
     if (attempt.readOnly) {
+        // A full disk at start lands here too: there is no room for the log's index.
+        if (unwritable.empty()) unwritable = "the file is read-only";
         SayOnce("save " + path,
-                "frostclimb: saved data " + path +
-                    " is read-only; playing with what it holds, changes will not be saved" +
-                    (attempt.notice.empty() ? "" : " (" + attempt.notice + ")"),
+                "frostclimb: saved data " + path + " cannot be written (" + unwritable +
+                    "); read-only, playing with what it holds, changes will not be saved" +
+                    (attempt.notice.empty() ? "" : "; " + attempt.notice),
                 "saveFailed");
     } else if (!attempt.notice.empty()) {
         std::fprintf(stderr, "frostclimb: saved data %s: %s\n", path.c_str(),

@@ -30,7 +30,9 @@ bool SqliteIsCorrupt(int rc);
 int SqliteOpenReadOnly(const std::string& path, bool preferImmutable, sqlite3** db);
 
 /// Writes `line` (one line, newline added) to stderr and `event` to the trace, the first time
-/// this `key` is said in the process; later calls with the same key are silent.
+/// this `key` is said in the process; later calls with the same key are silent. Every user of
+/// the saved data says that it cannot save under the key "save <path>", so that the player
+/// hears it once.
 void SayOnce(const std::string& key, const std::string& line, const std::string& event);
 
 }  // namespace fc
