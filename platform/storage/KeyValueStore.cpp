@@ -425,7 +425,7 @@ struct KeyValueStore::Writer {
 
     // The retry thread's turn: its own connection, opened on first use.
     bool Attempt() {
-        std::lock_guard lock(writing);
+        std::unique_lock lock(writing);
         if (!threadDb) {
             if (sqlite3_open_v2(SqlitePlainPath(path).c_str(), &threadDb, SQLITE_OPEN_READWRITE,
                                 nullptr) != SQLITE_OK) {
@@ -444,6 +444,8 @@ struct KeyValueStore::Writer {
             return false;
         }
         Written();
+        // A checkpoint runs beside writers: the frame loop's commits need not wait for it.
+        lock.unlock();
         if (checkpointWanted) {
             // PASSIVE: never waits for readers or writers; what it cannot fold now waits.
             if (sqlite3_wal_checkpoint_v2(threadDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
@@ -595,12 +597,13 @@ bool KeyValueStore::Commit() {
     m_staged.clear();
     if (m_readOnly) return false;
 
-    int rc = SQLITE_BUSY;
-    std::string reason = "database is locked";
-    // The retry thread writing now takes these changes along on its next turn.
-    if (m_writer->writing.try_lock()) {
+    int rc = SQLITE_OK;
+    std::string reason;
+    {
+        // The retry thread's writes never wait for anything either, so waiting for one is
+        // short; its checkpoints run outside this lock.
+        std::lock_guard lock(m_writer->writing);
         rc = m_writer->Write(m_db, &reason);
-        m_writer->writing.unlock();
     }
     if (rc == SQLITE_OK) {
         m_writer->Written();
@@ -617,13 +620,11 @@ bool KeyValueStore::Flush(std::chrono::milliseconds limit) {
     while (!m_writer->Empty()) {
         if (m_readOnly) return false;
         {
-            std::unique_lock lock(m_writer->writing, std::try_to_lock);
-            if (lock.owns_lock()) {
-                std::string reason;
-                const int rc = m_writer->Write(m_db, &reason);
-                if (rc == SQLITE_OK) continue;
-                m_writer->Failed(rc, reason);
-            }
+            std::lock_guard lock(m_writer->writing);
+            std::string reason;
+            const int rc = m_writer->Write(m_db, &reason);
+            if (rc == SQLITE_OK) continue;
+            m_writer->Failed(rc, reason);
         }
         if (std::chrono::steady_clock::now() + std::chrono::milliseconds(20) > deadline) {
             return false;
