@@ -5,8 +5,10 @@
 //
 //   frostclimb_killtest [--rounds N] [--seed S] [--window-ms W] GAME PREFS
 //
+// Every other round kills at the first change of the log after that moment, in a write.
 // Prints one line a round and the totals; exit status 0 when every round held.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,21 @@ LogState ReadLog(const std::string& walPath) {
     return state;
 }
 
+// Changes with every write to the log: frames are written over old ones in place, so the
+// size alone would not show them.
+struct LogStamp {
+    off_t size = -1;
+    long seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const LogStamp&) const = default;
+};
+
+LogStamp Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 // Runs `command` through the shell; its standard output, and its exit status in `*code`.
 std::string Capture(const std::string& command, int* code) {
     std::string out;
@@ -126,12 +143,14 @@ int main(int argc, char** argv) {
     std::printf("killtest: %d rounds, seed %u, kill within %d ms, data %s\n", rounds, seed,
                 windowMs, dir.c_str());
 
-    int killed = 0, finished = 0, cutWrites = 0, raised = 0, broken = 0;
+    int killed = 0, finished = 0, atWrites = 0, cutWrites = 0, raised = 0, broken = 0;
     long best = 0;
     std::string sequence;
     for (int round = 1; round <= rounds; ++round) {
         const long levelSeed = std::uniform_int_distribution<long>(1, 1L << 40)(random);
         const int killAfterUs = std::uniform_int_distribution<int>(0, windowMs * 1000)(random);
+        // Else the child would write out what is buffered here a second time.
+        std::fflush(stdout);
         const pid_t child = ::fork();
         if (child < 0) return 1;
         if (child == 0) {
@@ -145,6 +164,18 @@ int main(int argc, char** argv) {
             ::_exit(127);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+        // Every other round waits on from there for the log to change and kills at once, so
+        // that kills land in the middle of writes too, not only between them.
+        const bool atWrite = round % 2 == 0;
+        if (atWrite) {
+            const auto start = std::chrono::steady_clock::now();
+            const LogStamp before = Stamp(store + "-wal");
+            bool changed = false;
+            while (!(changed = Stamp(store + "-wal") != before) &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+            }
+            atWrites += changed;
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -162,8 +193,9 @@ int main(int argc, char** argv) {
         // Before the first save there is no store, or no best score in it yet.
         const bool opened = code == 0 || (best == 0 && (code == 1));
         const bool held = opened && (now >= best || (best == 0 && now == -1));
-        std::printf("round %3d: %s after %6.1f ms, log %3d frames%s, best %ld%s\n", round,
-                    wasKilled ? "killed" : "ended ", killAfterUs / 1000.0, log.frames,
+        std::printf("round %3d: %s after %6.1f ms%s, log %3d frames%s, best %ld%s\n", round,
+                    wasKilled ? "killed" : "ended ", killAfterUs / 1000.0,
+                    atWrite ? " and the next write" : "", log.frames,
                     log.uncommitted > 0 ? " (cut mid-write)" : "", now,
                     held ? "" : "  <-- WENT DOWN OR VANISHED");
         if (!held) ++broken;
@@ -181,9 +213,10 @@ int main(int argc, char** argv) {
                 return true;
         return false;
     }();
-    std::printf("killtest: %d rounds, %d killed (%d cut a write in the log), %d ended first; "
-                "best raised %d times: %s; %d rounds failed; %s\n",
-                rounds, killed, cutWrites, finished, raised, sequence.c_str(), broken,
+    std::printf("killtest: %d rounds, %d killed (%d just as a write began, %d left a write cut "
+                "short in the log), %d ended first; best raised %d times: %s; %d rounds failed; "
+                "%s\n",
+                rounds, killed, atWrites, cutWrites, finished, raised, sequence.c_str(), broken,
                 setAside ? "a file was set aside as corrupt" : "nothing set aside");
     fs::remove_all(dir, ec);
     return broken == 0 && !setAside ? 0 : 1;
