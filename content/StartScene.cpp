@@ -34,12 +34,17 @@ constexpr float MUSIC_VOLUME = 0.6f;
 constexpr float SOUND_VOLUME = 0.5f;
 
 // A missing or broken file leaves a null entry: that track or sound is silent, the game goes on.
+// Music streams from its file (one track sounds at a time); sounds are decoded, as they overlap.
 template <size_t N>
 std::vector<std::shared_ptr<fc::AudioClip>> LoadClips(const std::string& folder,
-                                                      const std::array<const char*, N>& names) {
+                                                      const std::array<const char*, N>& names,
+                                                      bool streamed) {
     std::vector<std::shared_ptr<fc::AudioClip>> clips;
     clips.reserve(N);
-    for (const char* name : names) clips.push_back(fc::AudioClip::Load(AssetPath(folder + "/" + name + ".wav")));
+    for (const char* name : names) {
+        const std::string path = AssetPath(folder + "/" + name + ".wav");
+        clips.push_back(streamed ? fc::AudioClip::LoadStreamed(path) : fc::AudioClip::Load(path));
+    }
     return clips;
 }
 
@@ -72,14 +77,14 @@ void BuildStartScene(fc::Scene& scene) {
     bgmSource->SetVolume(MUSIC_VOLUME);
     auto* bgmPlayer = bgmObj->AddComponent<BgmPlayer>();
     bgmPlayer->SetAudioSource(bgmSource);
-    bgmPlayer->SetClips(LoadClips("music", CustomEnum::BGM_NAMES));
+    bgmPlayer->SetClips(LoadClips("music", CustomEnum::BGM_NAMES, true));
 
     fc::GameObject* soundObj = scene.CreateObject("SoundPlayer", root);
     auto* soundSource = soundObj->AddComponent<fc::AudioSource>();
     soundSource->SetVolume(SOUND_VOLUME);
     auto* soundPlayer = soundObj->AddComponent<SoundPlayer>();
     soundPlayer->SetAudioSource(soundSource);
-    soundPlayer->SetClips(LoadClips("sounds", CustomEnum::SOUND_NAMES));
+    soundPlayer->SetClips(LoadClips("sounds", CustomEnum::SOUND_NAMES, false));
 
     // The manager marks its own object to survive loads when it is created; the fader and
     // the players go with it as its children.

@@ -1,5 +1,6 @@
 #include "main/App.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "app/GameManager.h"
@@ -19,6 +25,7 @@
 #include "gameplay/PlayScene.h"
 #include "main/FrameTimes.h"
 #include "main/InputScript.h"
+#include "main/RankedPlay.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -33,7 +40,9 @@
 #include "platform/render/OverlayLayout.h"
 #include "platform/render/PictureJobs.h"
 #include "platform/sdk/Ads.h"
+#include "platform/sdk/BoardLeaderboard.h"
 #include "platform/sdk/GameServices.h"
+#include "platform/sdk/LocalLeaderboard.h"
 #include "platform/sdk/SdkPump.h"
 #include "platform/storage/Files.h"
 #include "platform/text/TextUtil.h"
@@ -54,41 +63,167 @@ const char* USAGE_LINES =
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--autoplay [human]] [--trace FILE]\n"
     "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
-    "                  [--record FILE] [--help]\n";
+    "                  [--record FILE] [--board URL] [--ticket T] [--help]\n";
+
+}  // namespace
+
+namespace {
+
+// A decimal number and nothing else (no space, no "+", no trailing text), within [min, max].
+std::optional<long> WholeNumber(const std::string& text, long min, long max) {
+    long v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc{} || ptr != end || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+std::string RangeText(long min, long max) {
+    return "not a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+std::string NotEmpty(const std::string& value, const char* what) {
+    return value.empty() ? std::string("needs ") + what + ", not an empty text" : "";
+}
+
+// "en", "ko-KR", "zh_Hant_HK", "ja_JP.UTF-8@x", "C": the forms a phone or a desktop reports.
+bool LanguageTag(const std::string& tag) {
+    if (tag == "C" || tag == "POSIX") return true;
+    const std::string base = tag.substr(0, tag.find_first_of(".@"));
+    for (unsigned char c : tag.substr(base.size()))
+        if (!std::isalnum(c) && c != '.' && c != '@' && c != '-' && c != '_') return false;
+    size_t start = 0, index = 0;
+    while (true) {
+        const size_t end = std::min(base.find_first_of("-_", start), base.size());
+        const std::string part = base.substr(start, end - start);
+        if (part.empty() || part.size() > 8) return false;
+        for (unsigned char c : part)
+            if (index == 0 ? !std::isalpha(c) : !std::isalnum(c)) return false;
+        if (index == 0 && part.size() < 2) return false;
+        if (end == base.size()) return true;
+        start = end + 1;
+        ++index;
+    }
+}
+
+template <bool Options::*Flag>
+std::string SetFlag(Options& options, const std::optional<std::string>&) {
+    options.*Flag = true;
+    return "";
+}
+
+std::string SetPath(std::string& field, const std::optional<std::string>& value, const char* what) {
+    field = *value;
+    return NotEmpty(*value, what);
+}
 
 }  // namespace
 
 const std::vector<OptionHelp>& OptionHelps() {
+    using V = const std::optional<std::string>&;
     static const std::vector<OptionHelp> helps = {
-        {"--headless", "", "", "no window, no audio device, fixed 1/60 s frames", "windowed"},
-        {"--realtime", "", "", "with --headless: 60 frames a second", "as fast as possible"},
-        {"--frames", "N", "600", "stop after N frames", "no limit"},
-        {"--until-gameover", "[K]", "2", "stop 120 frames after the K-th game over", "off; K is 1"},
-        {"--seed", "N", "7", "the level's seed, as trace and --status report it", "drawn afresh"},
+        {"--headless", "", "", "no window, no audio device, fixed 1/60 s frames", "windowed",
+         SetFlag<&Options::headless>},
+        {"--realtime", "", "", "with --headless: 60 frames a second", "as fast as possible",
+         SetFlag<&Options::realtime>},
+        {"--frames", "N", "600", "stop after N frames", "no limit",
+         [](Options& o, V v) -> std::string {
+             const auto n = WholeNumber(*v, 0, LONG_MAX);
+             if (n) o.frames = *n;
+             return n ? "" : RangeText(0, LONG_MAX);
+         }},
+        {"--until-gameover", "[K]", "2", "stop 120 frames after the K-th game over", "off; K is 1",
+         [](Options& o, V v) -> std::string {
+             const auto k = v ? WholeNumber(*v, 1, INT_MAX) : 1L;
+             if (k) o.untilGameOver = static_cast<int>(*k);
+             return k ? "" : RangeText(1, INT_MAX);
+         }},
+        {"--seed", "N", "7", "the level's seed, as trace and --status report it", "drawn afresh",
+         [](Options& o, V v) -> std::string {
+             o.seed = WholeNumber(*v, LONG_MIN, LONG_MAX);
+             return o.seed ? "" : RangeText(LONG_MIN, LONG_MAX);
+         }},
+        // Kept as given: whatever the folder is called, it is a folder, never an address.
         {"--data-dir", "DIR", "/tmp/frostclimb-help", "saved data, analytics and share picture",
-         "the per-user folder"},
+         "the per-user folder",
+         [](Options& o, V v) -> std::string { return SetPath(o.dataDir, v, "a folder"); }},
         {"--screen", "WxH", "1136x640", "the device screen: rendering resolution and window shape",
-         "640x1136"},
-        {"--language", "TAG", "ko", "the system language (en, ko, ja, zh, ...)", "the desktop's"},
-        {"--server", "URL", "http://127.0.0.1:8000/", "the content server", "the built-in demo"},
-        {"--signed-out", "", "", "game services refuse sign-in", "signed in"},
-        {"--no-ads", "", "", "advertisements never load", "ads load after 0.5 s"},
+         "640x1136",
+         [](Options& o, V v) -> std::string {
+             const size_t x = v->find_first_of("xX");
+             const auto w =
+                 x == std::string::npos ? std::nullopt : WholeNumber(v->substr(0, x), 1, 16384);
+             const auto h = w ? WholeNumber(v->substr(x + 1), 1, 16384) : std::nullopt;
+             if (!h) return std::string("needs WxH, each a whole number from 1 to 16384");
+             o.screenWidth = static_cast<int>(*w);
+             o.screenHeight = static_cast<int>(*h);
+             o.screenGiven = true;
+             return "";
+         }},
+        {"--language", "TAG", "ko", "the system language (en, ko, ja, zh, ...)", "the desktop's",
+         [](Options& o, V v) -> std::string {
+             o.language = *v;
+             return LanguageTag(*v) ? "" : "not a language tag (en, ko, zh-TW, pt_BR, ...)";
+         }},
+        {"--server", "URL", "http://127.0.0.1:8000/", "the content server", "the built-in demo",
+         [](Options& o, V v) -> std::string {
+             o.server = *v;
+             return fc::BaseAddressProblem(*v);
+         }},
+        {"--signed-out", "", "", "game services refuse sign-in", "signed in",
+         SetFlag<&Options::signedOut>},
+        {"--no-ads", "", "", "advertisements never load", "ads load after 0.5 s",
+         SetFlag<&Options::noAds>},
         {"--input", "FILE", "",
          "scripted FRAME tap | press NAME | back | dialog INDEX | drag X1 Y1 X2 Y2 N | key "
          "enter|p lines, or a --record file",
-         "none"},
+         "none", [](Options& o, V v) -> std::string { return SetPath(o.inputFile, v, "a file"); }},
         {"--record", "FILE", "/tmp/frostclimb-help.rec",
-         "write the run's input, seed, screen, time steps and downloads as an --input file",
-         "none"},
+         "write the run's input, seed, screen, time steps and downloads as an --input file", "none",
+         [](Options& o, V v) -> std::string { return SetPath(o.recordFile, v, "a file"); }},
         {"--autoplay", "[human]", "human", "the bot plays; human: with a person's errors, seeded",
-         "off; perfect"},
-        {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none"},
+         "off; perfect",
+         [](Options& o, V v) -> std::string {
+             o.autoplay = true;
+             o.autoplayHuman = v.has_value();
+             return !v || *v == "human" ? "" : std::string("takes only human");
+         }},
+        {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none",
+         [](Options& o, V v) -> std::string { return SetPath(o.traceFile, v, "a file"); }},
         {"--screenshot", "FRAME:FILE.png", "10:/tmp/frostclimb-help.png",
-         "save that frame as drawn (repeatable)", "none"},
+         "save that frame as drawn (repeatable)", "none",
+         [](Options& o, V v) -> std::string {
+             const size_t colon = v->find(':');
+             const auto frame = colon == std::string::npos
+                                    ? std::nullopt
+                                    : WholeNumber(v->substr(0, colon), 1, LONG_MAX);
+             if (!frame || colon + 1 == v->size())
+                 return "needs FRAME:FILE, FRAME a whole number from 1 to " +
+                        std::to_string(LONG_MAX);
+             o.screenshots.emplace_back(*frame, v->substr(colon + 1));
+             return "";
+         },
+         true},
         {"--dump-ui", "FILE", "/tmp/frostclimb-help-ui.json",
-         "at exit, the interface trees with rects as JSON", "none"},
-        {"--status", "", "", "at exit, one JSON status line on stdout", "off"},
-        {"--help", "", "", "this list", ""},
+         "at exit, the interface trees with rects as JSON", "none",
+         [](Options& o, V v) -> std::string { return SetPath(o.dumpUiFile, v, "a file"); }},
+        {"--status", "", "", "at exit, one JSON status line on stdout", "off",
+         SetFlag<&Options::status>},
+        {"--board", "URL", "http://127.0.0.1:8080/",
+         "report scores to and rank on this leaderboard server", "the local board only",
+         [](Options& o, V v) -> std::string {
+             o.board = *v;
+             if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)
+                 return "needs an http:// or https:// address";
+             return fc::BaseAddressProblem(*v);
+         }},
+        {"--ticket", "T", "t-1", "with --seed: the first play is ranked play T, kept in --record",
+         "none",
+         [](Options& o, V v) -> std::string {
+             o.ticket = *v;
+             return IsTicketWord(*v) ? "" : "not a ticket (one word of printable characters)";
+         }},
+        {"--help", "", "", "this list", "", nullptr},
     };
     return helps;
 }
@@ -106,114 +241,57 @@ std::string HelpText() {
 
 namespace {
 
-bool ParseLong(const char* s, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s, &end, 10);
-    if (errno || !end || *end || end == s) return false;
-    out = v;
-    return true;
+const OptionHelp* FindOption(const std::string& name) {
+    for (const OptionHelp& h : OptionHelps())
+        if (h.name == name) return &h;
+    return nullptr;
 }
+
+bool IsOptionName(const std::string& text) { return text == "-h" || FindOption(text); }
+
+// A value as the problem line shows it: quoted, so that spaces and empty texts show.
+std::string Quoted(const std::string& value) { return "'" + value + "'"; }
 
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options o;
     auto fail = [](const std::string& msg) -> std::optional<Options> {
-        std::fprintf(stderr, "frostclimb: %s\n%s", msg.c_str(), USAGE_LINES);
+        std::fprintf(stderr, "frostclimb: %s\n", msg.c_str());
         return std::nullopt;
     };
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)what;
-            return argv[++i];
-        };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--realtime") {
-            o.realtime = true;
-        } else if (a == "--frames") {
-            const char* v = value("N");
-            if (!v || !ParseLong(v, o.frames) || o.frames < 0)
-                return fail("--frames needs a count");
-        } else if (a == "--until-gameover") {
-            o.untilGameOver = 1;
-            long k;
-            if (i + 1 < argc && ParseLong(argv[i + 1], k) && k > 0) {
-                o.untilGameOver = static_cast<int>(k);
-                ++i;
-            }
-        } else if (a == "--seed") {
-            const char* v = value("N");
-            long s;
-            if (!v || !ParseLong(v, s)) return fail("--seed needs a number");
-            o.seed = s;
-        } else if (a == "--data-dir") {
-            const char* v = value("DIR");
-            if (!v) return fail("--data-dir needs a folder");
-            o.dataDir = v;
-        } else if (a == "--screen") {
-            const char* v = value("WxH");
-            int w = 0, h = 0;
-            char x = 0;
-            if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
-                w <= 0 || h <= 0 || w > 16384 || h > 16384)
-                return fail("--screen needs WxH, each 1..16384");
-            o.screenWidth = w;
-            o.screenHeight = h;
-            o.screenGiven = true;
-        } else if (a == "--language") {
-            const char* v = value("TAG");
-            if (!v) return fail("--language needs a tag");
-            o.language = v;
-        } else if (a == "--server") {
-            const char* v = value("URL");
-            if (!v) return fail("--server needs a URL");
-            o.server = v;
-        } else if (a == "--signed-out") {
-            o.signedOut = true;
-        } else if (a == "--no-ads") {
-            o.noAds = true;
-        } else if (a == "--input") {
-            const char* v = value("FILE");
-            if (!v) return fail("--input needs a file");
-            o.inputFile = v;
-        } else if (a == "--record") {
-            const char* v = value("FILE");
-            if (!v) return fail("--record needs a file");
-            o.recordFile = v;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-            if (i + 1 < argc && std::string(argv[i + 1]) == "human") {
-                o.autoplayHuman = true;
-                ++i;
-            }
-        } else if (a == "--trace") {
-            const char* v = value("FILE");
-            if (!v) return fail("--trace needs a file");
-            o.traceFile = v;
-        } else if (a == "--screenshot") {
-            const char* v = value("FRAME:FILE");
-            const char* colon = v ? std::strchr(v, ':') : nullptr;
-            long f;
-            if (!colon || !ParseLong(std::string(v, colon).c_str(), f) || f < 0 || !colon[1])
-                return fail("--screenshot needs FRAME:FILE.png");
-            o.screenshots.emplace_back(f, colon + 1);
-        } else if (a == "--dump-ui") {
-            const char* v = value("FILE");
-            if (!v) return fail("--dump-ui needs a file");
-            o.dumpUiFile = v;
-        } else if (a == "--status") {
-            o.status = true;
-        } else if (a == "--help" || a == "-h") {
+        if (a == "--help" || a == "-h") {
             std::fputs(HelpText().c_str(), stdout);
             std::exit(0);
-        } else {
-            return fail("unknown option " + a);
         }
+        const OptionHelp* option = FindOption(a);
+        if (!option) {
+            if (a.rfind("-", 0) == 0) return fail("unknown option " + a + " (--help lists them)");
+            return fail("unexpected argument " + Quoted(a) + " (--help lists the options)");
+        }
+        if (!seen.insert(a).second && !option->repeatable) return fail(a + " is given twice");
+        std::optional<std::string> value;
+        const bool optional = option->argument.rfind("[", 0) == 0;
+        if (!option->argument.empty()) {
+            // An optional argument is the next word unless that is an option itself.
+            const bool next = i + 1 < argc && !IsOptionName(argv[i + 1]);
+            if (next) {
+                value = argv[++i];
+            } else if (!optional) {
+                return fail(a + " needs " + option->argument +
+                            (i + 1 < argc ? " before " + std::string(argv[i + 1]) : ""));
+            }
+        }
+        const std::string problem = option->apply(o, value);
+        if (!problem.empty()) return fail(a + (value ? " " + Quoted(*value) : "") + ": " + problem);
     }
+    for (const auto& [frame, path] : o.screenshots)
+        if (o.frames >= 0 && frame > o.frames)
+            return fail("--screenshot " + Quoted(std::to_string(frame) + ":" + path) +
+                        ": the run stops after --frames " + std::to_string(o.frames));
     return o;
 }
 
@@ -250,7 +328,18 @@ public:
         m_file = std::fopen(path.c_str(), "w");
         return m_file != nullptr;
     }
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr || m_keep; }
+    /// Keeps the lines written from now on in memory too (a ranked play's record).
+    void KeepInMemory() { m_keep = true; }
+    const std::string& Memory() const { return m_memory; }
+    void AddLine(std::string text) { Add(std::move(text)); }
+    /// Ends the file; false when any line or the close could not be written, with the reason.
+    bool Close(std::string& error) {
+        if (m_file && std::fclose(m_file) != 0 && m_error.empty()) m_error = std::strerror(errno);
+        m_file = nullptr;
+        error = m_error;
+        return m_error.empty();
+    }
 
     void Header(long seed, int width, int height) {
         Add("version " + std::to_string(RECORD_VERSION));
@@ -353,6 +442,7 @@ private:
     };
 
     void Add(std::string text) {
+        if (!IsOpen()) return;
         m_lines.push_back({std::move(text), true});
         Flush();
     }
@@ -371,18 +461,26 @@ private:
         line.done = true;
     }
     void Flush() {
-        if (!m_file) return;
         bool wrote = false;
         while (!m_lines.empty() && m_lines.front().done) {
-            std::fputs((m_lines.front().text + "\n").c_str(), m_file);
+            const std::string text = m_lines.front().text + "\n";
+            // After a failed line nothing more is written: a record must not skip lines.
+            if (m_file && m_error.empty() &&
+                std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
+                m_error = std::strerror(errno);
+            if (m_keep) m_memory += text;
             m_lines.erase(m_lines.begin());
             ++m_base;
             wrote = true;
         }
-        if (wrote) std::fflush(m_file);
+        if (wrote && m_file && m_error.empty() && std::fflush(m_file) != 0)
+            m_error = std::strerror(errno);
     }
 
     std::FILE* m_file = nullptr;
+    std::string m_error;        // the first write error; empty while all went well
+    bool m_keep = false;
+    std::string m_memory;
     std::vector<Line> m_lines;  // not yet written; the first is line number m_base
     size_t m_base = 0;
     std::map<int64_t, Held> m_held;
@@ -483,6 +581,37 @@ nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed,
         {"exit", exitReason}};
 }
 
+// The system's reason for a failure, as " (reason)", or "" when it gave none.
+std::string Reason(int error) {
+    return error ? std::string(" (") + std::strerror(error) + ")" : std::string();
+}
+
+// An output that the run could not write: one line, and the run ends with status 1.
+int Failed(const std::string& option, const std::string& value, const std::string& problem) {
+    std::fprintf(stderr, "frostclimb: %s '%s': %s\n", option.c_str(), value.c_str(),
+                 problem.c_str());
+    return 1;
+}
+
+// Why an --input file does not read.
+std::string InputProblem(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return "no such file";
+    if (std::filesystem::is_directory(path, ec)) return "a folder, not a file";
+    return "cannot be read";
+}
+
+// What keeps an output file from being written at `path`, or "": checked before the run, so
+// that a mistyped folder shows at once and not after the play.
+std::string OutputProblem(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "a folder, not a file";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+        return "no folder " + parent.string();
+    return "";
+}
+
 }  // namespace
 
 long DrawSeed() {
@@ -500,60 +629,82 @@ long DrawSeed() {
 }
 
 int RunApp(const Options& options) {
+    // Every argument is checked before anything is opened or written: a bad one costs no run.
+    auto refuse = [](const std::string& option, const std::string& value,
+                     const std::string& problem) {
+        std::fprintf(stderr, "frostclimb: %s '%s': %s\n", option.c_str(), value.c_str(),
+                     problem.c_str());
+        return 2;
+    };
     InputScript script;
     if (!options.inputFile.empty()) {
         std::optional<std::string> text = fc::ReadFile(options.inputFile);
         std::string error;
         auto parsed = text ? ParseInputScript(*text, error) : std::nullopt;
-        if (!parsed) {
-            std::fprintf(stderr, "frostclimb: %s: %s\n", options.inputFile.c_str(),
-                         text ? error.c_str() : "cannot read");
-            return 2;
-        }
+        if (!parsed)
+            return refuse("--input", options.inputFile,
+                          text ? error : InputProblem(options.inputFile));
         script = std::move(*parsed);
     }
     // A record replays only on the seed and screen it was made with.
-    if (script.seed && options.seed && *script.seed != *options.seed) {
-        std::fprintf(stderr, "frostclimb: %s was recorded with seed %ld, not --seed %ld\n",
-                     options.inputFile.c_str(), *script.seed, *options.seed);
-        return 2;
-    }
+    if (script.seed && options.seed && *script.seed != *options.seed)
+        return refuse("--input", options.inputFile,
+                      "recorded with seed " + std::to_string(*script.seed) + ", not --seed " +
+                          std::to_string(*options.seed));
     int screenWidth = options.screenWidth, screenHeight = options.screenHeight;
     if (script.screen) {
-        if (options.screenGiven && *script.screen != std::make_pair(screenWidth, screenHeight)) {
-            std::fprintf(stderr,
-                         "frostclimb: %s was recorded with screen %dx%d, not --screen %dx%d\n",
-                         options.inputFile.c_str(), script.screen->first, script.screen->second,
-                         screenWidth, screenHeight);
-            return 2;
-        }
+        if (options.screenGiven && *script.screen != std::make_pair(screenWidth, screenHeight))
+            return refuse("--input", options.inputFile,
+                          "recorded with screen " + std::to_string(script.screen->first) + "x" +
+                              std::to_string(script.screen->second) + ", not --screen " +
+                              std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
         std::tie(screenWidth, screenHeight) = *script.screen;
     }
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(options.dataDir, ec) &&
+            !std::filesystem::is_directory(options.dataDir, ec))
+            return refuse("--data-dir", options.dataDir, "not a folder");
+        if (!fc::CreateDirectory(options.dataDir))
+            return refuse("--data-dir", options.dataDir,
+                          std::string("cannot be made (") + std::strerror(errno) + ")");
+    }
+    for (const auto& [option, path] : {std::pair{"--trace", options.traceFile},
+                                       {"--record", options.recordFile},
+                                       {"--dump-ui", options.dumpUiFile}})
+        if (!path.empty())
+            if (const std::string problem = OutputProblem(path); !problem.empty())
+                return refuse(option, path, problem);
+    for (const auto& [frame, path] : options.screenshots)
+        if (const std::string problem = OutputProblem(path); !problem.empty())
+            return refuse("--screenshot", std::to_string(frame) + ":" + path, problem);
+    // A ranked play's ticket: given, or kept by the record that replays.
+    std::optional<RecordTicket> ticket = script.ticket;
+    if (!options.ticket.empty()) {
+        if (ticket && ticket->id != options.ticket)
+            return refuse("--ticket", options.ticket,
+                          "the record was made with ticket " + ticket->id);
+        if (!options.seed && !script.seed)
+            return refuse("--ticket", options.ticket, "needs --seed, the ticket's seed");
+        if (!ticket) ticket = RecordTicket{-1, options.ticket, std::nullopt};
+    }
+
     const long seed = options.seed ? *options.seed : script.seed ? *script.seed : DrawSeed();
     fc::Random::Seed(static_cast<uint64_t>(seed));
-    if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile)) {
-        std::fprintf(stderr, "frostclimb: cannot write trace %s\n", options.traceFile.c_str());
-        return 1;
-    }
+    if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile))
+        return refuse("--trace", options.traceFile,
+                      std::string("cannot be written (") + std::strerror(errno) + ")");
     // First, so that any trace says how to repeat its run.
     fc::Trace::Emit("seed", {{"value", seed}});
     Recorder recorder;
     if (!options.recordFile.empty()) {
-        if (!recorder.Open(options.recordFile)) {
-            std::fprintf(stderr, "frostclimb: cannot write record %s\n",
-                         options.recordFile.c_str());
-            return 1;
-        }
+        if (!recorder.Open(options.recordFile))
+            return refuse("--record", options.recordFile,
+                          std::string("cannot be written (") + std::strerror(errno) + ")");
         recorder.Header(seed, screenWidth, screenHeight);
+        if (ticket && ticket->frame < 0) recorder.AddLine(TicketLine(*ticket));
     }
-    if (!options.dataDir.empty()) {
-        if (!fc::CreateDirectory(options.dataDir)) {
-            std::fprintf(stderr, "frostclimb: cannot use data folder %s\n",
-                         options.dataDir.c_str());
-            return 1;
-        }
-        fc::SetDataDir(options.dataDir);
-    }
+    if (!options.dataDir.empty()) fc::SetDataDir(options.dataDir);
     fc::Screen::SetDeviceSize(screenWidth, screenHeight);
     if (!options.language.empty()) fc::PhoneHost::SetLanguage(options.language);
     fc::PhoneHost::SetLaunchesDesktop(!options.headless);
@@ -565,6 +716,23 @@ int RunApp(const Options& options) {
     fc::HttpClient::Shared().SetFileRoots(ImageCache::FileRoots());
     fc::PictureJobs::SetInline(options.headless);
     fc::GameServices::SetSignInAllowed(!options.signedOut);
+    // Reporting to a shared board is the player's choice; a signed-out player reports nothing.
+    std::shared_ptr<fc::BoardLeaderboard> board;
+    if (!options.board.empty() && !options.signedOut) {
+        fc::CreateDirectory(fc::DataDir());
+        const std::string store = fc::DataDir() + "/prefs.sqlite3";
+        board = std::make_shared<fc::BoardLeaderboard>(
+            options.board, store, Config::LEADERBOARD_STRING, fc::GameServices::LOCAL_PLAYER_ID,
+            std::make_shared<fc::LocalLeaderboard>(store, fc::GameServices::LOCAL_PLAYER_ID,
+                                                   fc::GameServices::LOCAL_PLAYER_NAME));
+        fc::GameServices::SetLeaderboard(board);
+        fc::BoardLeaderboard::SetActive(board);
+        recorder.KeepInMemory();
+        board->Start();
+    }
+    RankedPlay ranked(ticket, seed, board, options.inputFile.empty());
+    ranked.SetHeader(screenWidth, screenHeight);
+    ranked.SetRecordLines([&recorder] { return recorder.Memory(); });
     fc::Ads::SetNoAds(options.noAds);
     fc::HttpClient::Shared().SetTraceHook(
         [](const std::string& method, const std::string& url, const std::string& result) {
@@ -583,8 +751,12 @@ int RunApp(const Options& options) {
     int exitCode = 0;
     {
         fc::Engine engine;
-        engine.SetSceneActivatedListener([](const std::string& name) {
+        engine.SetSceneActivatedListener([&ranked, &recorder](const std::string& name) {
             fc::Trace::Emit("scene", {{"name", name}});
+            // Each play begins with the play scene, before any of its lines is made.
+            if (name == "PlayScene")
+                if (auto t = ranked.OnPlayScene(fc::HttpClient::Shared().Frame()))
+                    recorder.AddLine(TicketLine(*t));
         });
         RegisterGameScenes(engine);
         std::unique_ptr<fc::Display> display = fc::Display::Create(
@@ -661,6 +833,7 @@ int RunApp(const Options& options) {
 
             engine.RunFrame();
             fc::SdkPump::Update();
+            if (board) board->Poll();
             ++frame;
 
             if (fc::Screen::ResolutionRequests() != resolutionRequests) {
@@ -673,15 +846,24 @@ int RunApp(const Options& options) {
                 std::any_of(options.screenshots.begin(), options.screenshots.end(),
                             [frame](const auto& shot) { return shot.first == frame; });
             if (!options.headless || shotDue) display->DrawFrame(engine);
-            for (const auto& [shotFrame, path] : options.screenshots)
-                if (shotFrame == frame && !display->SaveScreenshot(path))
-                    std::fprintf(stderr, "frostclimb: cannot write screenshot %s\n", path.c_str());
+            for (const auto& [shotFrame, path] : options.screenshots) {
+                if (shotFrame != frame) continue;
+                errno = 0;
+                if (!display->SaveScreenshot(path))
+                    exitCode = Failed("--screenshot", std::to_string(shotFrame) + ":" + path,
+                                      "cannot be written" + Reason(errno));
+            }
             display->Present();
 
             if (options.untilGameOver > 0 && stopAt < 0 &&
                 PlayScene::GameOverCount() >= options.untilGameOver)
                 stopAt = frame + AFTER_GAMEOVER_FRAMES;
             if (engine.QuitRequested()) break;
+        }
+        // Board requests on their way get up to 10 s; what is left waits for the next start.
+        if (board) {
+            board->Finish(std::chrono::seconds(10));
+            board->Poll();
         }
         // Read before the quit hooks: the manager drops its saved data when the application quits.
         nlohmann::json status = StatusLine(engine, frame, seed, exitReason);
@@ -690,19 +872,32 @@ int RunApp(const Options& options) {
             const FrameTimes t = FrameTimes::Of(std::move(frameMs));
             status["frameMs"] = {{"median", t.median}, {"p99", t.p99}, {"max", t.max}};
         }
+        for (const auto& [shotFrame, path] : options.screenshots)
+            if (shotFrame > frame)
+                exitCode = Failed("--screenshot", std::to_string(shotFrame) + ":" + path,
+                                  "not taken: the run ended at frame " + std::to_string(frame));
         recorder.Finish(frame);
         engine.SendApplicationQuits();
 
         if (!options.dumpUiFile.empty()) {
             std::string text = fc::DumpUi(engine).dump(2);
-            if (!fc::WriteFileAtomic(options.dumpUiFile, text + "\n")) {
-                std::fprintf(stderr, "frostclimb: cannot write %s\n", options.dumpUiFile.c_str());
-                exitCode = 1;
-            }
+            errno = 0;
+            if (!fc::WriteFileAtomic(options.dumpUiFile, text + "\n"))
+                exitCode =
+                    Failed("--dump-ui", options.dumpUiFile, "cannot be written" + Reason(errno));
         }
-        if (options.status) std::printf("%s\n", status.dump().c_str());
+        if (options.status) {
+            std::printf("%s\n", status.dump().c_str());
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                exitCode =
+                    Failed("--status", "standard output", "cannot be written" + Reason(errno));
+        }
         fc::SdkPump::Shutdown();
         fc::HostOverlays::Clear();
+    }
+    if (board) {
+        fc::BoardLeaderboard::SetActive(nullptr);
+        fc::GameServices::SetLeaderboard(nullptr);
     }
     fc::HttpClient::Shared().Shutdown();
     fc::HttpClient::Shared().SetFinishHook(nullptr);
@@ -711,7 +906,11 @@ int RunApp(const Options& options) {
     // Cache files being written are finished, never left half done.
     fc::PictureJobs::Finish();
     fc::Audio::Shutdown();
-    fc::Trace::Close();
+    std::string error;
+    if (recorder.IsOpen() && !recorder.Close(error))
+        exitCode = Failed("--record", options.recordFile, "not written completely (" + error + ")");
+    if (!fc::Trace::Close(&error))
+        exitCode = Failed("--trace", options.traceFile, "not written completely (" + error + ")");
     return exitCode;
 }
 

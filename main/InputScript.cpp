@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "platform/text/Crypto.h"
 
@@ -20,6 +22,20 @@ bool ParseCount(const std::string& word, long& out) {
     } catch (...) {
         return false;
     }
+}
+
+// "WxH" (or "WXH"): two decimal numbers and nothing more. sscanf's %d would wrap a long number
+// and ignore anything after the second.
+bool ParseScreen(const std::string& word, int& w, int& h) {
+    const size_t x = word.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    auto number = [](std::string_view digits, int& out) {
+        const char* end = digits.data() + digits.size();
+        const auto [used, failure] = std::from_chars(digits.data(), end, out);
+        return failure == std::errc() && used == end;
+    };
+    return number(std::string_view(word).substr(0, x), w) &&
+           number(std::string_view(word).substr(x + 1), h);
 }
 
 }  // namespace
@@ -60,12 +76,19 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
         if (first == "screen") {
             std::string size;
             int w = 0, h = 0;
-            char x = 0;
-            if (!(words >> size) || std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 ||
-                (x != 'x' && x != 'X') || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+            if (!(words >> size) || !ParseScreen(size, w, h) || w <= 0 || h <= 0 || w > 16384 ||
+                h > 16384)
                 return fail("screen needs WxH, each 1..16384");
             script.screen = std::make_pair(w, h);
             if (words >> extra) return fail("unexpected '" + extra + "'");
+            continue;
+        }
+        if (first == "ticket") {
+            RecordTicket t;
+            if (!(words >> t.id) || !IsTicketWord(t.id)) return fail("ticket needs an id");
+            if (script.ticket) return fail("a second ticket");
+            if (words >> extra) return fail("unexpected '" + extra + "'");
+            script.ticket = std::move(t);
             continue;
         }
         ScriptEvent e;
@@ -102,6 +125,17 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
             if (words >> extra) return fail("unexpected '" + extra + "'");
             script.steps[e.frame] = step;
             continue;
+        } else if (verb == "ticket") {
+            RecordTicket t;
+            long s = 0;
+            t.frame = e.frame;
+            if (!(words >> t.id >> s) || !IsTicketWord(t.id))
+                return fail("ticket needs an id and a seed");
+            if (script.ticket) return fail("a second ticket");
+            if (words >> extra) return fail("unexpected '" + extra + "'");
+            t.seed = s;
+            script.ticket = std::move(t);
+            continue;
         } else if (verb == "http") {
             fc::HttpClient::Answer a;
             a.frame = e.frame;
@@ -130,6 +164,16 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return script;
+}
+
+bool IsTicketWord(const std::string& id) {
+    return !id.empty() && id.size() <= 200 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+std::string TicketLine(const RecordTicket& t) {
+    if (t.frame < 0) return "ticket " + t.id;
+    return std::to_string(t.frame) + " ticket " + t.id + " " + std::to_string(t.seed.value_or(0));
 }
 
 std::string DownloadLine(const fc::HttpClient::Answer& a) {

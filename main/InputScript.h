@@ -23,6 +23,14 @@ struct ScriptEvent {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  ///< Drag: from and to, rendering pixels
 };
 
+/// The board's ticket a ranked play was generated from: a header line "ticket T" (the run's
+/// seed is the ticket's) or "FRAME ticket T SEED" (a ticket that arrived during the run).
+struct RecordTicket {
+    long frame = -1;  ///< -1: the header form
+    std::string id;
+    std::optional<long> seed;  ///< absent in the header form: the run's seed
+};
+
 struct InputScript {
     std::optional<int> version;
     std::optional<long> seed;
@@ -30,6 +38,7 @@ struct InputScript {
     std::vector<ScriptEvent> events;            ///< in frame order
     std::map<long, float> steps;                ///< frame -> time step, where not 1/60 s
     std::vector<fc::HttpClient::Answer> downloads;
+    std::optional<RecordTicket> ticket;
 };
 
 /// Parses one event a line: "FRAME tap", "FRAME press NAME", "FRAME back", "FRAME dialog INDEX",
@@ -38,9 +47,15 @@ struct InputScript {
 /// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" (seconds, any
 /// strtof form, hex floats included) and "FRAME http METHOD STATUS start|poll URL BODY OUTCOME"
 /// (BODY "-" when not kept, else "b64:" and the body in Base64; OUTCOME "ok" or the error
-/// text, to the end of the line). Blank lines and lines starting with # are skipped. On a bad
+/// text, to the end of the line), "ticket T" and "FRAME ticket T SEED" (RecordTicket; at most
+/// one, T one word of printable characters). Blank lines and lines starting with # are skipped. On a bad
 /// line returns nothing and sets `error` to "line N: ...".
 std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
+
+/// Whether `id` can stand in a record line: 1..200 printable characters, no space.
+bool IsTicketWord(const std::string& id);
+/// A ticket's line as ParseInputScript reads it (without the trailing newline).
+std::string TicketLine(const RecordTicket& ticket);
 
 /// A download's line as ParseInputScript reads it (without the trailing newline).
 std::string DownloadLine(const fc::HttpClient::Answer& answer);

@@ -5,12 +5,16 @@
 
 #include "platform/core/InstanceAccessor.h"
 #include "platform/core/Ref.h"
+#include "platform/sdk/BoardLeaderboard.h"
 #include "platform/sdk/GameServices.h"
 #include "platform/text/TextUtil.h"
 
 using fc::GameServices;
 
 namespace {
+
+// The rows the leaderboard screen shows.
+constexpr int SCREEN_ROWS = 10;
 
 // The result callbacks the game does not look at, made once.
 const fc::BoolCallback& IgnoreResult() {
@@ -23,9 +27,17 @@ const fc::BoolCallback& OpenAchievements() {
     };
     return s_open;
 }
+// With a shared board, the screen opens once the server answered (or failed: then it shows
+// the last answer).
+void OpenLeaderboardScreen() {
+    if (const auto board = fc::BoardLeaderboard::Active())
+        board->Refresh(SCREEN_ROWS, true, [] { GameServices::ShowLeaderboardUI(); });
+    else
+        GameServices::ShowLeaderboardUI();
+}
 const fc::BoolCallback& OpenLeaderboard() {
     static const fc::BoolCallback s_open = [](bool success) {
-        if (success) GameServices::ShowLeaderboardUI();
+        if (success) OpenLeaderboardScreen();
     };
     return s_open;
 }
@@ -58,7 +70,7 @@ void SocialManager::ShowAchievementUI() {
 }
 
 void SocialManager::ShowLeaderboardUI() {
-    if (Login(OpenLeaderboard())) GameServices::ShowLeaderboardUI();
+    if (Login(OpenLeaderboard())) OpenLeaderboardScreen();
 }
 
 void SocialManager::UnlockAchievement(const std::string& achievementID, bool isUnlock) {
@@ -81,17 +93,24 @@ void SocialManager::InitTopPercent(const std::string& boardID) {
     if (!GameServices::IsSignedIn()) return;
     // The result arrives on a later frame; the manager may be gone by then.
     const fc::Ref<SocialManager> self(this);
-    GameServices::LoadScores(
-        boardID, GameServices::LeaderboardStart::TopScores, 1,
-        GameServices::LeaderboardCollection::Public, GameServices::LeaderboardTimeSpan::AllTime,
-        [self](const GameServices::ScoreData& data) {
-            SocialManager* manager = self.Get();
-            if (!manager) return;
-            manager->m_topScore =
-                data.scores.empty()
-                    ? 0
-                    : fc::ParseInt32(data.scores.front().formattedValue).value_or(0);
-        });
+    auto load = [self, boardID] {
+        if (!self.Get()) return;
+        GameServices::LoadScores(
+            boardID, GameServices::LeaderboardStart::TopScores, 1,
+            GameServices::LeaderboardCollection::Public, GameServices::LeaderboardTimeSpan::AllTime,
+            [self](const GameServices::ScoreData& data) {
+                SocialManager* manager = self.Get();
+                if (!manager) return;
+                manager->m_topScore =
+                    data.scores.empty()
+                        ? 0
+                        : fc::ParseInt32(data.scores.front().formattedValue).value_or(0);
+            });
+    };
+    // With a shared board: its last answer (or the local board) at once, so that a play ended
+    // before the server answers still stands against it; the fresh answer then replaces it.
+    load();
+    if (const auto board = fc::BoardLeaderboard::Active()) board->Refresh(1, false, load);
 }
 
 std::optional<std::string> SocialManager::GetTopPercentPrecess(int score) const {

@@ -1,6 +1,8 @@
 #include "platform/audio/Audio.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,6 +56,32 @@ bool OpenWithCurrentDriver() {
     return true;
 }
 
+// ALSA without a card: SDL's ALSA driver starts anyway, with a device watcher that sleeps in
+// 100 ms steps and is joined when the driver is given up (over 100 ms at every start).
+bool AlsaHasCard() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (entry.path().filename().string().rfind("controlC", 0) == 0) return true;
+    return false;
+}
+
+// The desktop's sound, as SDL would choose it (its drivers in its order, the ones it only uses
+// when asked for left out), but without ALSA when there is no card.
+bool OpenDesktopDriver() {
+    if (SDL_getenv("SDL_AUDIODRIVER")) return OpenWithCurrentDriver();  // the player chose
+    const bool alsa = AlsaHasCard();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const char* name = SDL_GetAudioDriver(i);
+        if (!name || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "disk") == 0) continue;
+        if (!alsa && std::strcmp(name, "alsa") == 0) continue;
+        SDL_setenv("SDL_AUDIODRIVER", name, 1);
+        const bool open = OpenWithCurrentDriver();
+        ::unsetenv("SDL_AUDIODRIVER");
+        if (open) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Audio::Init(bool headless) {
@@ -66,7 +94,7 @@ bool Audio::Init(bool headless) {
     } else {
         {
             QuietStderr quiet;
-            s_open = OpenWithCurrentDriver();
+            s_open = OpenDesktopDriver();
         }
         if (!s_open) {
             // No sound card or server: the dummy driver keeps playback state and lengths working.
@@ -88,9 +116,19 @@ bool Audio::DeviceOpen() { return s_open; }
 void Audio::Shutdown() {
     if (!s_open) return;
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    s_open = false;
+    // Closing SDL's dummy device sleeps out a buffer it never plays and then a "drain" of two
+    // more (about 70 ms at the end of every headless run). Nobody hears it: it is left silent
+    // and paused, and its thread ends with the process. A real device is closed properly.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        Mix_Pause(-1);
+        SDL_PauseAudio(1);
+        return;
+    }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s_open = false;
 }
 
 void Audio::SetPlayListener(PlayListener listener) { s_listener = std::move(listener); }

@@ -18,7 +18,9 @@ public:
     /// (windowed) when the host has not. Returns whether a device is open.
     static bool Init(bool headless);
     static bool DeviceOpen();
-    /// Stops all sound and closes the device (application end).
+    /// Stops all sound and closes the device (application end). SDL's dummy device is only
+    /// silenced and paused: closing it would sleep for about 70 ms, and its thread ends with
+    /// the process.
     static void Shutdown();
 
     /// Called whenever a source starts a clip (Play, PlayOneShot), device or not, with the

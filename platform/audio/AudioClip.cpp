@@ -28,6 +28,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
             std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
             return nullptr;
         }
+        // A converted chunk keeps the converter's work buffer, up to four times the sound
+        // (SDL converts through 32-bit floats): keep only the sound.
+        if (chunk->allocated && chunk->alen > 0)
+            if (auto* fitted = static_cast<Uint8*>(SDL_realloc(chunk->abuf, chunk->alen)))
+                chunk->abuf = fitted;
         int frequency = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&frequency, &format, &channels);
@@ -35,6 +40,27 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
         clip->m_length = SecondsOf(chunk->alen, frequency, format, channels);
         return clip;
     }
+    return LoadWithoutDevice(std::move(clip), path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadStreamed(const std::string& path) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->m_name = std::filesystem::path(path).stem().string();
+    if (!Audio::Init(false)) return LoadWithoutDevice(std::move(clip), path);
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    const double seconds = music ? Mix_MusicDuration(music) : -1.0;
+    if (!music || seconds < 0.0) {
+        std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+        if (music) Mix_FreeMusic(music);
+        return nullptr;
+    }
+    clip->m_music = music;
+    clip->m_length = static_cast<float>(seconds);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadWithoutDevice(std::shared_ptr<AudioClip> clip,
+                                                        const std::string& path) {
     // No device: the mixer cannot decode, but SDL reads WAV files on its own.
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
@@ -52,6 +78,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
 AudioClip::~AudioClip() {
     // After Shutdown the chunk's memory is still ours to free.
     if (m_chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(m_chunk));
+    if (m_music) Mix_FreeMusic(static_cast<Mix_Music*>(m_music));
 }
 
 }  // namespace fc

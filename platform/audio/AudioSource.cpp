@@ -23,6 +23,8 @@ struct ChannelUse {
 };
 std::vector<ChannelUse> s_channels;
 uint64_t s_nextSource = 1;
+// The source whose streamed clip the mixer's one music stream plays; 0 for none.
+uint64_t s_musicOwner = 0;
 
 int ToMixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -55,6 +57,7 @@ AudioSource::~AudioSource() { Stop(); }
 void AudioSource::SetVolume(float volume) {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
     if (!Audio::DeviceOpen()) return;
+    if (s_musicOwner == m_id) Mix_VolumeMusic(ToMixVolume(m_volume));
     ForEachOwned(m_id, [&](int ch, const ChannelUse& use) {
         Mix_Volume(ch, ToMixVolume(m_volume * use.scale));
     });
@@ -63,15 +66,25 @@ void AudioSource::SetVolume(float volume) {
 void AudioSource::Play() {
     if (!m_clip) return;
     // Replaces only the own clip: one-shots started before sound on.
-    if (Audio::DeviceOpen())
+    if (Audio::DeviceOpen()) {
         ForEachOwned(m_id, [](int ch, ChannelUse& use) {
             if (use.oneShot) return;
             Mix_HaltChannel(ch);
             use.source = 0;
         });
+        StopMusic();
+    }
     Audio::NotifyPlay(m_clip->Name(), m_loop);
+    if (!Audio::DeviceOpen()) return;
+    if (auto* music = static_cast<Mix_Music*>(m_clip->Music())) {
+        // Mix_PlayMusic counts plays, 0 or 1 both meaning once.
+        if (Mix_PlayMusic(music, m_loop ? -1 : 1) != 0) return;
+        Mix_VolumeMusic(ToMixVolume(m_volume));
+        s_musicOwner = m_id;
+        return;
+    }
     auto* chunk = static_cast<Mix_Chunk*>(m_clip->Chunk());
-    if (!Audio::DeviceOpen() || !chunk) return;
+    if (!chunk) return;
     const int ch = StartChannel(chunk, m_loop ? -1 : 0);
     if (ch < 0) return;
     s_channels[ch] = {m_id, 1.0f, false};
@@ -89,6 +102,12 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
     Mix_Volume(ch, ToMixVolume(m_volume * volumeScale));
 }
 
+void AudioSource::StopMusic() {
+    if (s_musicOwner != m_id) return;
+    Mix_HaltMusic();
+    s_musicOwner = 0;
+}
+
 void AudioSource::Stop() {
     m_paused = false;
     if (!Audio::DeviceOpen()) return;
@@ -96,18 +115,21 @@ void AudioSource::Stop() {
         Mix_HaltChannel(ch);
         use.source = 0;
     });
+    StopMusic();
 }
 
 void AudioSource::Pause() {
     m_paused = true;
     if (!Audio::DeviceOpen()) return;
     ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Pause(ch); });
+    if (s_musicOwner == m_id) Mix_PauseMusic();
 }
 
 void AudioSource::UnPause() {
     m_paused = false;
     if (!Audio::DeviceOpen()) return;
     ForEachOwned(m_id, [](int ch, const ChannelUse&) { Mix_Resume(ch); });
+    if (s_musicOwner == m_id) Mix_ResumeMusic();
 }
 
 int AudioSource::OneShotsPlaying() const {
@@ -121,7 +143,7 @@ int AudioSource::OneShotsPlaying() const {
 
 bool AudioSource::IsPlaying() const {
     if (!Audio::DeviceOpen()) return false;
-    bool playing = false;
+    bool playing = s_musicOwner == m_id && Mix_PlayingMusic() && !Mix_PausedMusic();
     ForEachOwned(m_id, [&](int ch, const ChannelUse&) {
         playing = playing || (Mix_Playing(ch) && !Mix_Paused(ch));
     });

@@ -10,7 +10,7 @@ namespace fc {
 
 class AudioClip;
 
-/// Its own clip plays on one mixer channel; every PlayOneShot takes another channel from the
+/// Its own clip plays on one mixer channel (a streamed clip on the mixer's music stream); every PlayOneShot takes another channel from the
 /// shared pool (the pool grows when all are busy), so one-shots overlap each other and the
 /// clip, and Play replaces only the clip. Stop, Pause and UnPause act on the clip and on the
 /// one-shots still sounding; a
@@ -47,6 +47,8 @@ public:
     void OnDisabled() override { Stop(); }
 
 private:
+    void StopMusic();
+
     uint64_t m_id;
     std::shared_ptr<AudioClip> m_clip;
     bool m_loop = false;

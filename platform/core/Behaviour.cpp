@@ -1,15 +1,20 @@
 #include "platform/core/Behaviour.h"
 
+#include <atomic>
+
 #include "platform/core/Engine.h"
 
 namespace fc {
 
+int NewBehaviourTypeId() {
+    static std::atomic<int> next{0};
+    return next++;
+}
+
 Behaviour::~Behaviour() = default;
 
-Engine& Behaviour::GetEngine() const { return m_object->GetEngine(); }
 const Time& Behaviour::GetTime() const { return GetEngine().GetTime(); }
 
-bool Behaviour::IsActiveAndEnabled() const { return m_enabled && m_object && m_object->ActiveInHierarchy(); }
 
 void Behaviour::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
@@ -16,6 +19,15 @@ class Engine;
 class GameObject;
 struct Collision;
 struct Time;
+
+/// A small number per behaviour class, handed out on first use, so that typed lookups compare
+/// integers instead of casting (dynamic_cast compares type names).
+int NewBehaviourTypeId();
+template <class T>
+int BehaviourTypeId() {
+    static const int id = NewBehaviourTypeId();
+    return id;
+}
 
 /// Identifies a delayed call by the method it runs.
 struct InvokeKey {
@@ -44,14 +56,19 @@ public:
     GameObject& Object() const { return *m_object; }
     /// False only while a behaviour is being made, before it is attached to an object.
     bool IsAttached() const { return m_object != nullptr; }
-    Engine& GetEngine() const;
+    Engine& GetEngine() const;  // inline, with GameObject
     const Time& GetTime() const;
 
     /// The behaviour's own switch. Disabling calls OnDisabled but, unlike deactivating the
     /// object, does not stop its stepped tasks.
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const;  // inline, with GameObject
+
+    /// This behaviour is a T (or derived from one). A final T is one compare; otherwise the
+    /// answer for the behaviour's class is cast once and remembered.
+    template <class T>
+    bool IsA() const;
 
     /// Starts a stepped task on this behaviour; its first step runs before this returns.
     /// Refused (empty handle, one line on stderr) when the object is not active.
@@ -104,10 +121,31 @@ private:
     bool IsInvokingKey(const InvokeKey& key) const;
 
     GameObject* m_object = nullptr;
+    int m_typeId = -1;  // of the class it was added as (GameObject::AddComponent)
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;
     bool m_enabledNotified = false;  // OnEnabled delivered and not yet balanced by OnDisabled
 };
 
+template <class T>
+bool Behaviour::IsA() const {
+    if constexpr (std::is_same_v<T, Behaviour>) {
+        return true;
+    } else if constexpr (std::is_final_v<T>) {
+        return m_typeId == BehaviourTypeId<T>();
+    } else {
+        // Per queried class: for each behaviour class id, 0 not asked yet, 1 yes, 2 no.
+        thread_local std::vector<uint8_t> answers;
+        if (m_typeId < 0) return dynamic_cast<const T*>(this) != nullptr;
+        const auto i = static_cast<size_t>(m_typeId);
+        if (i >= answers.size()) answers.resize(i + 1, 0);
+        if (answers[i] == 0) answers[i] = dynamic_cast<const T*>(this) ? 1 : 2;
+        return answers[i] == 1;
+    }
+}
+
 }  // namespace fc
+
+// IsActiveAndEnabled and the component lookups need both classes complete.
+#include "platform/core/GameObject.h"

@@ -35,7 +35,7 @@ Engine::Engine()
     : m_physics(std::make_unique<PhysicsWorld>()),
       m_survivors(std::make_unique<Scene>("SurvivesLoads", this)),
       m_previousCurrent(s_current) {
-    m_survivors->m_live = true;
+    m_survivors->SetLive(true);
     s_current = this;
 }
 
@@ -254,10 +254,12 @@ bool Engine::IsInvoking(const Behaviour* owner, const InvokeKey& key) const {
 
 // Activation --------------------------------------------------------------------------------
 
-void Engine::OnAttached(Behaviour* b, std::type_index type, bool updates) {
+void Engine::OnAttached(Behaviour* b, int typeId, bool updates) {
     m_behaviours.push_back(b);
     if (updates) m_updaters.push_back(b);
-    m_byType[type].push_back(b);
+    const auto slot = static_cast<size_t>(typeId);
+    if (slot >= m_byType.size()) m_byType.resize(slot + 1);
+    m_byType[slot].push_back(b);
     if (b->m_object->ActiveInHierarchy()) ActivateBehaviour(b);
 }
 
@@ -318,7 +320,7 @@ void Engine::DeactivateTree(GameObject* o) {
 Scene& Engine::ActiveScene() {
     if (m_scenes.empty()) {
         auto s = std::make_unique<Scene>("Untitled", this);
-        s->m_live = true;
+        s->SetLive(true);
         m_scenes.push_back(std::move(s));
     }
     return *m_scenes.back();
@@ -330,6 +332,7 @@ GameObject* Engine::CreateObjectIn(Scene* scene, const std::string& name, GameOb
     GameObject* raw = o.get();
     raw->m_parent = parent;
     (parent ? parent->m_children : scene->m_roots).push_back(std::move(o));
+    raw->RefreshActive();
     return raw;  // no behaviours yet, so nothing to activate
 }
 
@@ -340,8 +343,10 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
 GameObject* Engine::Instantiate(const Template& tmpl, GameObject* parent) {
     GameObject* o = CreateObject("New Object", parent);
     o->m_building = true;
+    o->RefreshActive();
     if (tmpl) tmpl(*o);
     o->m_building = false;
+    o->RefreshActive();
     if (o->ActiveInHierarchy()) ActivateTree(o);
     return o;
 }
@@ -365,6 +370,7 @@ void Engine::MarkSurvivesLoads(GameObject* object) {
     const bool was = root->ActiveInHierarchy();
     m_survivors->m_roots.push_back(std::move(owned));
     root->SetSceneRecursive(m_survivors.get());
+    root->RefreshActive();
     if (!was && root->ActiveInHierarchy()) ActivateTree(root);
 }
 
@@ -372,10 +378,10 @@ bool Engine::SurvivesLoads(const GameObject* object) const {
     return object && object->m_scene == m_survivors.get();
 }
 
-Behaviour* Engine::FindByType(std::type_index type) const {
-    auto it = m_byType.find(type);
-    if (it == m_byType.end()) return nullptr;
-    for (Behaviour* b : it->second)
+Behaviour* Engine::FindByType(int typeId) const {
+    const auto slot = static_cast<size_t>(typeId);
+    if (slot >= m_byType.size()) return nullptr;
+    for (Behaviour* b : m_byType[slot])
         if (b->m_object->ActiveInHierarchy()) return b;
     return nullptr;
 }
@@ -390,6 +396,7 @@ void Engine::DestroyNow(GameObject* o) {
     o->m_destroyPending = true;
     if (o->ActiveInHierarchy()) {
         o->m_activeSelf = false;
+        o->RefreshActive();
         DeactivateTree(o);
         if (!ref) return;
     }
@@ -408,7 +415,8 @@ void Engine::DestroyNow(GameObject* o) {
     auto gone = [&](const Behaviour* b) { return dead.count(b) > 0; };
     m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone), m_behaviours.end());
     m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), gone), m_updaters.end());
-    for (auto& [type, list] : m_byType) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    for (auto& list : m_byType)
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 
     auto& owner = o->m_parent ? o->m_parent->m_children : o->m_scene->m_roots;
     auto it = std::find_if(owner.begin(), owner.end(), [o](const auto& u) { return u.get() == o; });
@@ -475,7 +483,7 @@ void Engine::ApplySceneLoad() {
     m_scenes.clear();
     Scene* scene = owned->scene.get();
     m_scenes.push_back(std::move(owned->scene));
-    scene->m_live = true;
+    scene->SetLive(true);
     for (size_t i = 0; i < scene->m_roots.size(); ++i) {
         GameObject* r = scene->m_roots[i].get();
         if (r->m_activeSelf) ActivateTree(r);

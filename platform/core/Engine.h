@@ -7,8 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/AsyncOperation.h"
@@ -83,7 +81,7 @@ public:
     /// the type index (no walk over the objects).
     template <class T>
     T* FindObjectOfType() const {
-        return static_cast<T*>(FindByType(std::type_index(typeid(T))));
+        return static_cast<T*>(FindByType(BehaviourTypeId<T>()));
     }
 
     // Application ---------------------------------------------------------------------------
@@ -104,10 +102,10 @@ private:
     struct PendingLoad;
     struct InvokeEntry;
 
-    Behaviour* FindByType(std::type_index type) const;
+    Behaviour* FindByType(int typeId) const;
     GameObject* CreateObjectIn(Scene* scene, const std::string& name, GameObject* parent);
     void DispatchContact(const struct ContactEvent& e);
-    void OnAttached(Behaviour* b, std::type_index type, bool updates);
+    void OnAttached(Behaviour* b, int typeId, bool updates);
     void ActivateTree(GameObject* o);
     void ActivateBehaviour(Behaviour* b);
     void DeactivateTree(GameObject* o);
@@ -138,7 +136,7 @@ private:
 
     std::vector<Behaviour*> m_behaviours;  // creation order; owned by their objects
     std::vector<Behaviour*> m_updaters;    // those that override OnUpdate, creation order
-    std::unordered_map<std::type_index, std::vector<Behaviour*>> m_byType;
+    std::vector<std::vector<Behaviour*>> m_byType;  // by BehaviourTypeId
     std::vector<Ref<Behaviour>> m_pendingStart;
     std::vector<std::shared_ptr<TaskHandle::State>> m_tasks;
     std::vector<std::unique_ptr<InvokeEntry>> m_invokes;

@@ -4,10 +4,14 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace fc {
 
-GameObject::GameObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene) {}
+std::atomic<uint64_t> GameObject::s_hierarchyVersion{1};
+
+GameObject::GameObject(std::string name, Scene* scene)
+    : m_name(std::move(name)), m_scene(scene), m_engine(&scene->GetEngine()) {}
 
 GameObject::~GameObject() {
     // Children go first, like the hooks did.
@@ -15,16 +19,20 @@ GameObject::~GameObject() {
     m_components.clear();
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    if (!m_activeSelf || m_building) return false;
-    if (m_parent) return m_parent->ActiveInHierarchy();
-    return m_scene && m_scene->IsLive();
+void GameObject::RefreshActive() {
+    const bool now = m_activeSelf && !m_building &&
+                     (m_parent ? m_parent->m_activeInHierarchy : m_scene && m_scene->IsLive());
+    // The children read only this flag of ours, so they are right as long as it stays.
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    for (auto& c : m_children) c->RefreshActive();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     const bool was = ActiveInHierarchy();
     m_activeSelf = active;
+    RefreshActive();
     const bool now = ActiveInHierarchy();
     if (was == now) return;
     if (now)
@@ -33,7 +41,11 @@ void GameObject::SetActive(bool active) {
         GetEngine().DeactivateTree(this);
 }
 
-void GameObject::Touch() { ++m_transformVersion; }
+void GameObject::Touch() {
+    ++m_transformVersion;
+    // Colliders at rest are not looked at again; they hear of a move here.
+    if (m_watchers > 0) GetEngine().Physics().OnMoved(*this);
+}
 
 void GameObject::SetLocalPosition(Vec3 p) {
     if (m_localPosition == p) return;
@@ -96,10 +108,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     std::unique_ptr<GameObject> self = std::move(*it);
     from.erase(it);
 
+    for (GameObject* p = m_parent; p; p = p->m_parent) p->m_watchers -= m_watchers;
     m_parent = parent;
+    for (GameObject* p = m_parent; p; p = p->m_parent) p->m_watchers += m_watchers;
+    s_hierarchyVersion.fetch_add(1, std::memory_order_relaxed);
     Scene* scene = parent ? parent->m_scene : m_scene;
     (parent ? parent->m_children : scene->m_roots).push_back(std::move(self));
     if (scene != m_scene) SetSceneRecursive(scene);
+    RefreshActive();
     Touch();
     if (keepWorld) SetPosition(world);
 
@@ -140,13 +156,13 @@ void GameObject::SetAsLastSibling() {
     SetSiblingIndex(list.size() - 1);
 }
 
-Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
 
-void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type, bool updates) {
+void GameObject::AttachComponent(std::unique_ptr<Behaviour> b, int typeId, bool updates) {
     Behaviour* raw = b.get();
     raw->m_object = this;
+    raw->m_typeId = typeId;
     m_components.push_back(std::move(b));
-    GetEngine().OnAttached(raw, type, updates);
+    GetEngine().OnAttached(raw, typeId, updates);
 }
 
 }  // namespace fc

@@ -1,10 +1,10 @@
 // Scene objects: name, tag, activity, a transform in a parent/child hierarchy, behaviours.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -33,8 +33,9 @@ public:
 
     /// Own active flag, whatever the parents are.
     bool ActiveSelf() const { return m_activeSelf; }
-    /// Active itself, all parents active, and its scene loaded (not still being built).
-    bool ActiveInHierarchy() const;
+    /// Active itself, all parents active, and its scene loaded (not still being built). Kept up
+    /// to date by every change of those, so asking costs nothing.
+    bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     /// Changes the own flag; when that changes activity in the hierarchy, the behaviours of
     /// this object and its children are enabled (parents first) or disabled (children first)
     /// right away, and deactivation stops their stepped tasks. Safe to call from any hook.
@@ -52,6 +53,11 @@ public:
     /// Changes whenever this object's or a parent's position or scale is written; lets
     /// physics and drawing tell a moved object from a resting one cheaply.
     uint64_t TransformVersion() const;
+    /// Changes whenever any object anywhere changes parents (a chain of parents is only
+    /// walked again after that).
+    static uint64_t HierarchyVersion() {
+        return s_hierarchyVersion.load(std::memory_order_relaxed);
+    }
 
     GameObject* Parent() const { return m_parent; }
     /// Moves this object under `parent` (nullptr: a root of the parent's... of its own scene),
@@ -66,7 +72,7 @@ public:
     void SetSiblingIndex(size_t index);
 
     Scene* GetScene() const { return m_scene; }
-    Engine& GetEngine() const;
+    Engine& GetEngine() const { return *m_engine; }
     /// Destroy() was called; the object goes away at the end of the frame.
     bool IsDestroyPending() const { return m_destroyPending; }
 
@@ -87,10 +93,14 @@ public:
 
 private:
     friend class Engine;
+    friend class PhysicsWorld;
     friend class Scene;
     GameObject(std::string name, Scene* scene);
-    void AttachComponent(std::unique_ptr<Behaviour> b, std::type_index type, bool updates);
+    void AttachComponent(std::unique_ptr<Behaviour> b, int typeId, bool updates);
     void SetSceneRecursive(Scene* scene);
+    /// Recomputes ActiveInHierarchy from the own flags and the parent's (or the scene's), and
+    /// the children's where that changed it. Called after each change of what it reads.
+    void RefreshActive();
     void Touch();
 
     std::string m_name;
@@ -98,13 +108,17 @@ private:
     bool m_activeSelf = true;
     bool m_building = false;  // filled by a template; no hooks until done
     bool m_destroyPending = false;
+    bool m_activeInHierarchy = false;
     Vec3 m_localPosition;
     Vec3 m_localScale{1.0f, 1.0f, 1.0f};
     uint64_t m_transformVersion = 1;
+    int m_watchers = 0;  // colliders on this object and below it: a move is reported to physics
     GameObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
+    Engine* m_engine = nullptr;  // its scene's; scenes change, the engine never does
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Behaviour>> m_components;
+    static std::atomic<uint64_t> s_hierarchyVersion;
 };
 
 }  // namespace fc
@@ -113,20 +127,25 @@ private:
 
 namespace fc {
 
+inline Engine& Behaviour::GetEngine() const { return m_object->GetEngine(); }
+inline bool Behaviour::IsActiveAndEnabled() const {
+    return m_enabled && m_object && m_object->ActiveInHierarchy();
+}
+
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     auto b = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = b.get();
     // Only behaviours that override OnUpdate join the per-frame walk.
     constexpr bool updates = !std::is_same_v<decltype(&T::OnUpdate), void (Behaviour::*)()>;
-    AttachComponent(std::move(b), std::type_index(typeid(T)), updates);
+    AttachComponent(std::move(b), BehaviourTypeId<T>(), updates);
     return raw;
 }
 
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (c->template IsA<T>()) return static_cast<T*>(c.get());
     return nullptr;
 }
 

@@ -9,6 +9,11 @@ Scene::~Scene() {
     while (!m_roots.empty()) m_roots.pop_back();
 }
 
+void Scene::SetLive(bool live) {
+    m_live = live;
+    for (auto& r : m_roots) r->RefreshActive();
+}
+
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     return m_engine->CreateObjectIn(this, name, parent);
 }

@@ -36,6 +36,8 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    /// Loaded or not; the objects' activity follows.
+    void SetLive(bool live);
     std::string m_name;
     Engine* m_engine;
     bool m_live = false;

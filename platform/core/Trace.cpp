@@ -1,6 +1,8 @@
 #include "platform/core/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -10,20 +12,26 @@ namespace fc {
 namespace {
 std::mutex s_mutex;
 std::FILE* s_file = nullptr;
+std::string s_error;  // the first write error since Open; empty while all went well
 std::function<void(const nlohmann::json&)> s_listener;
 }  // namespace
 
 bool Trace::Open(const std::string& path) {
     std::lock_guard lock(s_mutex);
     if (s_file) std::fclose(s_file);
+    s_error.clear();
     s_file = std::fopen(path.c_str(), "w");
     return s_file != nullptr;
 }
 
-void Trace::Close() {
+bool Trace::Close(std::string* error) {
     std::lock_guard lock(s_mutex);
-    if (s_file) std::fclose(s_file);
+    if (s_file && std::fclose(s_file) != 0 && s_error.empty()) s_error = std::strerror(errno);
     s_file = nullptr;
+    if (error) *error = s_error;
+    const bool ok = s_error.empty();
+    s_error.clear();
+    return ok;
 }
 
 bool Trace::IsOpen() { return s_file != nullptr || s_listener != nullptr; }
@@ -42,11 +50,12 @@ void Trace::Emit(const std::string& event, nlohmann::json fields) {
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
     std::lock_guard lock(s_mutex);
-    if (s_file) {
-        const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::fputs(text.c_str(), s_file);
-        std::fputc('\n', s_file);
-        std::fflush(s_file);
+    if (s_file && s_error.empty()) {
+        const std::string text =
+            line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        if (std::fwrite(text.data(), 1, text.size(), s_file) != text.size() ||
+            std::fflush(s_file) != 0)
+            s_error = std::strerror(errno);
     }
     if (s_listener) s_listener(line);
 }

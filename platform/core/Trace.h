@@ -11,7 +11,10 @@ class Trace final {
 public:
     /// Starts writing to `path` (truncated). Returns false when it cannot be opened.
     static bool Open(const std::string& path);
-    static void Close();
+    /// Ends writing. False when any line or the close itself could not be written (a full
+    /// disk, say); `error` then gets the system's reason. Lines after a failed one are dropped,
+    /// so that the file ends at the failure and never goes on after half a line.
+    static bool Close(std::string* error = nullptr);
     static bool IsOpen();
     /// Appends {"frame": current frame, "event": event, ...fields}. Cheap when closed.
     static void Emit(const std::string& event, nlohmann::json fields = nlohmann::json::object());

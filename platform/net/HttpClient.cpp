@@ -479,6 +479,48 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
+std::string BaseAddressProblem(const std::string& url) {
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) {
+            return "holds a space or a control character";
+        }
+    }
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return "not an http://, https:// or file:// address";
+    }
+    auto has = [&](CURLUPart which) {
+        char* text = nullptr;
+        const bool present = curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr;
+        const bool nonEmpty = present && text[0] != '\0';
+        curl_free(text);
+        return nonEmpty;
+    };
+    char* schemeText = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0);
+    const std::string scheme = Lower(schemeText != nullptr ? schemeText : "");
+    curl_free(schemeText);
+    if (scheme != "http" && scheme != "https" && scheme != "file") {
+        return "not an http://, https:// or file:// address";
+    }
+    if (has(CURLUPART_QUERY) || has(CURLUPART_FRAGMENT) || url.find_first_of("?#") != std::string::npos) {
+        return "holds a query or a fragment, which the documents' names would land in";
+    }
+    if (scheme == "file") {
+        char* host = nullptr;
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
+        const std::string hostText = Lower(host != nullptr ? host : "");
+        curl_free(host);
+        if (!hostText.empty() && hostText != "localhost") {
+            return "a file address names a folder on this machine: file:///path/";
+        }
+    } else if (!has(CURLUPART_HOST)) {
+        return "names no host";
+    }
+    return {};
+}
+
 void HttpClient::Abort(HttpRequest& request) {
     auto& replaying = m_impl->replaying;
     const auto held = std::find_if(replaying.begin(), replaying.end(),

@@ -38,7 +38,9 @@ public:
     static constexpr long CONNECT_TIMEOUT_SECONDS = 10;
     static constexpr long TOTAL_TIMEOUT_SECONDS = 30;
     static constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
-    static constexpr long LOW_SPEED_SECONDS = 10;
+    /// Longer than the request manager's 10 s time limit: a silent server is for that limit
+    /// to report (with its alert), not for a transfer error that the banner keeps quiet.
+    static constexpr long LOW_SPEED_SECONDS = 15;
 
     /// The time limits of a transfer (see above); tests shorten them.
     struct TransferLimits {
@@ -138,5 +140,10 @@ private:
 /// byte but letters, digits, "-._~" and "/" percent-encoded, so that folders holding "#", "?",
 /// "%" or spaces load as themselves.
 std::string FileUrl(const std::string& path);
+
+/// What keeps `url` from serving as a base address that document names are appended to, or ""
+/// when it can: it must be an http, https or file address (file with an absolute path on this
+/// machine), without spaces, control characters, a query or a fragment.
+std::string BaseAddressProblem(const std::string& url);
 
 }  // namespace fc

@@ -37,10 +37,18 @@ private:
     Vec2 m_offset;
     bool m_isTrigger = false;
     bool m_shapeDirty = true;
+    bool m_sensor = false;         // the fixture's sensor flag, as last set
+    bool m_registered = false;     // in the world: active and enabled
+    bool m_dirty = false;          // to be synced at the next step
+    uint64_t m_order = 0;          // when it joined the world: the order of syncing
     void* m_fixture = nullptr;     // b2Fixture*
     void* m_ownBody = nullptr;     // b2Body* when static on its own
     RigidBody* m_bodyOwner = nullptr;
     uint64_t m_syncedVersion = 0;
+    // AttachedBody as of these versions of the world's bodies and the object hierarchy.
+    RigidBody* m_attached = nullptr;
+    uint64_t m_attachedBodies = 0;
+    uint64_t m_attachedHierarchy = 0;
 };
 
 }  // namespace fc

@@ -57,6 +57,15 @@ struct PhysicsWorld::Impl {
     Listener listener;
     std::vector<RigidBody*> bodies;
     std::vector<BoxCollider*> colliders;
+    // Bumped whenever a body joins or leaves: the colliders' attached bodies may change.
+    uint64_t bodiesVersion = 1;
+    // Colliders that changed or moved since the last step. The others are left alone: syncing
+    // them would change nothing. When a body came or went or an object changed parents,
+    // every collider is synced.
+    std::vector<BoxCollider*> dirty;
+    uint64_t nextOrder = 0;
+    uint64_t syncedBodies = 0;
+    uint64_t syncedHierarchy = 0;
 };
 
 PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
@@ -81,11 +90,13 @@ int PhysicsWorld::BodyCount() const { return m_impl->world.GetBodyCount(); }
 void PhysicsWorld::Register(RigidBody* body) {
     auto& v = m_impl->bodies;
     if (std::find(v.begin(), v.end(), body) == v.end()) v.push_back(body);
+    ++m_impl->bodiesVersion;
 }
 
 void PhysicsWorld::Unregister(RigidBody* body) {
     auto& v = m_impl->bodies;
     v.erase(std::remove(v.begin(), v.end(), body), v.end());
+    ++m_impl->bodiesVersion;
     for (BoxCollider* c : m_impl->colliders)
         if (c->m_bodyOwner == body) DestroyFixture(c);
     if (body->m_body) {
@@ -96,15 +107,42 @@ void PhysicsWorld::Unregister(RigidBody* body) {
 }
 
 void PhysicsWorld::Register(BoxCollider* collider) {
-    auto& v = m_impl->colliders;
-    if (std::find(v.begin(), v.end(), collider) == v.end()) v.push_back(collider);
+    if (!collider->m_registered) {
+        collider->m_registered = true;
+        collider->m_order = ++m_impl->nextOrder;
+        m_impl->colliders.push_back(collider);
+        for (GameObject* o = &collider->Object(); o; o = o->m_parent) ++o->m_watchers;
+    }
     collider->m_shapeDirty = true;
+    MarkDirty(collider);
 }
 
 void PhysicsWorld::Unregister(BoxCollider* collider) {
-    auto& v = m_impl->colliders;
-    v.erase(std::remove(v.begin(), v.end(), collider), v.end());
+    if (collider->m_registered) {
+        collider->m_registered = false;
+        auto& v = m_impl->colliders;
+        v.erase(std::remove(v.begin(), v.end(), collider), v.end());
+        for (GameObject* o = &collider->Object(); o; o = o->m_parent) --o->m_watchers;
+    }
+    if (collider->m_dirty) {
+        collider->m_dirty = false;
+        auto& d = m_impl->dirty;
+        d.erase(std::remove(d.begin(), d.end(), collider), d.end());
+    }
     DestroyFixture(collider);
+}
+
+void PhysicsWorld::MarkDirty(BoxCollider* c) {
+    if (!c->m_registered || c->m_dirty) return;
+    c->m_dirty = true;
+    m_impl->dirty.push_back(c);
+}
+
+void PhysicsWorld::OnMoved(GameObject& object) {
+    for (const auto& b : object.m_components)
+        if (b->IsA<BoxCollider>()) MarkDirty(static_cast<BoxCollider*>(b.get()));
+    for (const auto& child : object.m_children)
+        if (child->m_watchers > 0) OnMoved(*child);
 }
 
 void PhysicsWorld::DestroyFixture(BoxCollider* c) {
@@ -157,9 +195,21 @@ void PhysicsWorld::SyncBody(RigidBody* rb) {
     }
 }
 
+RigidBody* PhysicsWorld::CachedBody(BoxCollider* c) {
+    // A body is registered exactly while it is active and enabled, and the chain of parents
+    // changes only through SetParent, so these two versions cover every change.
+    const uint64_t hierarchy = GameObject::HierarchyVersion();
+    if (c->m_attachedBodies != m_impl->bodiesVersion || c->m_attachedHierarchy != hierarchy) {
+        c->m_attached = c->AttachedBody();
+        c->m_attachedBodies = m_impl->bodiesVersion;
+        c->m_attachedHierarchy = hierarchy;
+    }
+    return c->m_attached;
+}
+
 void PhysicsWorld::SyncCollider(BoxCollider* c) {
     GameObject& o = c->Object();
-    RigidBody* owner = c->AttachedBody();
+    RigidBody* owner = CachedBody(c);
     if (owner && !owner->m_body) owner = nullptr;  // not synced yet; bodies sync first
     const bool wrongBody = c->m_fixture && (owner != c->m_bodyOwner || (!owner && !c->m_ownBody));
     if (wrongBody) DestroyFixture(c);
@@ -186,13 +236,25 @@ void PhysicsWorld::SyncCollider(BoxCollider* c) {
     }
 
     // A collider on a child of the body's object sits where the child is.
-    const Vec3 scale = o.LossyScale();
-    Vec2 center{c->m_offset.x * scale.x, c->m_offset.y * scale.y};
-    if (owner && &owner->Object() != &o) {
-        const Vec3 d = o.Position() - owner->Object().Position();
-        center = center + Vec2{d.x, d.y};
+    const bool onChild = owner && &owner->Object() != &o;
+    if (onChild) {
         if (version != c->m_syncedVersion) c->m_shapeDirty = true;
         c->m_syncedVersion = version;
+    }
+    if (c->m_fixture && !c->m_shapeDirty) {
+        // Unchanged since the last step: nothing to measure.
+        if (c->m_sensor != c->m_isTrigger) {
+            AsFixture(c->m_fixture)->SetSensor(c->m_isTrigger);
+            c->m_sensor = c->m_isTrigger;
+        }
+        return;
+    }
+
+    const Vec3 scale = o.LossyScale();
+    Vec2 center{c->m_offset.x * scale.x, c->m_offset.y * scale.y};
+    if (onChild) {
+        const Vec3 d = o.Position() - owner->Object().Position();
+        center = center + Vec2{d.x, d.y};
     }
     const float hx = std::max(std::abs(c->m_size.x * scale.x) * 0.5f, 0.001f);
     const float hy = std::max(std::abs(c->m_size.y * scale.y) * 0.5f, 0.001f);
@@ -208,24 +270,43 @@ void PhysicsWorld::SyncCollider(BoxCollider* c) {
         fd.isSensor = c->m_isTrigger;
         fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
         c->m_fixture = body->CreateFixture(&fd);
+        c->m_sensor = c->m_isTrigger;
         c->m_bodyOwner = owner;
         c->m_shapeDirty = false;
         if (owner) ApplyMass(owner);
         return;
     }
     b2Fixture* f = AsFixture(c->m_fixture);
-    if (c->m_shapeDirty) {
-        // Reshape in place: a new fixture would start its contacts over.
-        static_cast<b2PolygonShape*>(f->GetShape())->SetAsBox(hx, hy, b2Vec2(center.x, center.y), 0.0f);
-        body->SetTransform(body->GetPosition(), body->GetAngle());
-        c->m_shapeDirty = false;
+    // Reshape in place: a new fixture would start its contacts over.
+    static_cast<b2PolygonShape*>(f->GetShape())->SetAsBox(hx, hy, b2Vec2(center.x, center.y), 0.0f);
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    c->m_shapeDirty = false;
+    if (c->m_sensor != c->m_isTrigger) {
+        f->SetSensor(c->m_isTrigger);
+        c->m_sensor = c->m_isTrigger;
     }
-    if (f->IsSensor() != c->m_isTrigger) f->SetSensor(c->m_isTrigger);
 }
 
 void PhysicsWorld::Sync() {
     for (RigidBody* rb : m_impl->bodies) SyncBody(rb);
-    for (BoxCollider* c : m_impl->colliders) SyncCollider(c);
+    Impl& w = *m_impl;
+    const uint64_t hierarchy = GameObject::HierarchyVersion();
+    std::vector<BoxCollider*> batch;
+    batch.swap(w.dirty);
+    if (w.syncedBodies != w.bodiesVersion || w.syncedHierarchy != hierarchy) {
+        w.syncedBodies = w.bodiesVersion;
+        w.syncedHierarchy = hierarchy;
+        for (BoxCollider* c : batch) c->m_dirty = false;
+        for (BoxCollider* c : w.colliders) SyncCollider(c);
+        return;
+    }
+    // In the order they joined, as a pass over all of them would meet them.
+    std::sort(batch.begin(), batch.end(),
+              [](const BoxCollider* a, const BoxCollider* b) { return a->m_order < b->m_order; });
+    for (BoxCollider* c : batch) {
+        c->m_dirty = false;
+        SyncCollider(c);
+    }
 }
 
 std::vector<ContactEvent> PhysicsWorld::Step() {
@@ -292,12 +373,17 @@ void RigidBody::OnDisabled() { GetEngine().Physics().Unregister(this); }
 void BoxCollider::SetSize(Vec2 size) {
     m_size = size;
     m_shapeDirty = true;
+    if (m_registered) GetEngine().Physics().MarkDirty(this);
 }
 void BoxCollider::SetOffset(Vec2 offset) {
     m_offset = offset;
     m_shapeDirty = true;
+    if (m_registered) GetEngine().Physics().MarkDirty(this);
 }
-void BoxCollider::SetIsTrigger(bool trigger) { m_isTrigger = trigger; }
+void BoxCollider::SetIsTrigger(bool trigger) {
+    m_isTrigger = trigger;
+    if (m_registered) GetEngine().Physics().MarkDirty(this);
+}
 const std::string& BoxCollider::Tag() const { return Object().Tag(); }
 RigidBody* BoxCollider::AttachedBody() const {
     for (GameObject* o = &Object(); o; o = o->Parent()) {

@@ -10,6 +10,7 @@
 namespace fc {
 
 class BoxCollider;
+class GameObject;
 class RigidBody;
 
 /// A contact that began during a step, between collider a and collider b.
@@ -45,6 +46,10 @@ public:
 private:
     friend class RigidBody;
     friend class BoxCollider;
+    friend class GameObject;
+    /// `object` or a parent moved: its colliders and those below it are synced at the next step.
+    void OnMoved(GameObject& object);
+    void MarkDirty(BoxCollider* c);
     void Register(RigidBody* body);
     void Unregister(RigidBody* body);
     void Register(BoxCollider* collider);
@@ -52,6 +57,9 @@ private:
     void Sync();
     void SyncBody(RigidBody* rb);
     void SyncCollider(BoxCollider* c);
+    /// AttachedBody of `c`, looked up again only when a body came or went or an object
+    /// changed parents.
+    RigidBody* CachedBody(BoxCollider* c);
     void DestroyFixture(BoxCollider* c);
     void ApplyMass(RigidBody* rb);
 

@@ -97,6 +97,7 @@ struct Display::Impl {
     uint64_t generation = 0;
     bool vsync = false;
     bool timerPacing = false;
+    bool frameFailed = false;  // the headless frame could not be made; said once
     std::optional<std::chrono::steady_clock::time_point> lastPresent;
     uint64_t frame = 0;
 
@@ -194,6 +195,8 @@ struct Display::Impl {
             if (!sdl)
                 std::fprintf(stderr, "display: cannot upload texture %s: %s\n", t->Name().c_str(),
                              SDL_GetError());
+            // The renderer keeps its own copy; a file's pixels decode again if ever needed.
+            t->ReleasePixels();
             uploads.emplace(t->Id(),
                             Upload{t, sdl});  // a failure is kept so it is not retried every frame
         }
@@ -204,11 +207,13 @@ struct Display::Impl {
 
     void Prune() {
         for (auto it = uploads.begin(); it != uploads.end();) {
-            if (it->second.texture.expired()) {
+            if (std::shared_ptr<Texture> texture = it->second.texture.lock()) {
+                // Pixels decoded again since the upload (to encode the share picture) go too.
+                texture->ReleasePixels();
+                ++it;
+            } else {
                 if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
                 it = uploads.erase(it);
-            } else {
-                ++it;
             }
         }
         for (auto it = texts.begin(); it != texts.end();) {
@@ -224,13 +229,12 @@ struct Display::Impl {
     bool MakeTarget() {
         generation = s_nextGeneration++;
         if (headless) {
+            // Made when first drawn or read: most headless runs never draw a frame.
             if (renderer) SDL_DestroyRenderer(renderer);
             if (surface) SDL_FreeSurface(surface);
             renderer = nullptr;
-            surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-            if (!surface) return false;
-            renderer = SDL_CreateSoftwareRenderer(surface);
-            return renderer != nullptr;
+            surface = nullptr;
+            return true;
         }
         target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    width, height);
@@ -243,6 +247,20 @@ struct Display::Impl {
             SDL_RenderSetLogicalSize(renderer, width, height);
         }
         return true;
+    }
+
+    // The headless frame, made on first use. False (with one line) when it cannot be made.
+    bool EnsureFrame() {
+        if (renderer) return true;
+        if (!headless) return false;
+        if (!surface)
+            surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+        if (!renderer && !frameFailed) {
+            std::fprintf(stderr, "display: cannot make the frame: %s\n", SDL_GetError());
+            frameFailed = true;
+        }
+        return renderer != nullptr;
     }
 
     // Draws `src` of `tex` into `dst`, the picture shifted by `offset` (in sizes of the
@@ -875,6 +893,7 @@ void Display::DrawFrame(Engine& engine) {
     Impl& d = *m_impl;
     ++d.frame;
     Canvas::SetTargetSize(d.width, d.height);
+    if (!d.EnsureFrame()) return;
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
     SDL_RenderSetClipRect(d.renderer, nullptr);
     d.DrawWorld(engine, false);
@@ -887,7 +906,7 @@ void Display::DrawFrame(Engine& engine) {
 void Display::Present() {
     Impl& d = *m_impl;
     if (d.headless || !d.target) {
-        SDL_RenderPresent(d.renderer);
+        if (d.renderer) SDL_RenderPresent(d.renderer);
         d.Pace();
         return;
     }
@@ -912,6 +931,7 @@ std::optional<Picture> Display::ReadPixels() {
     p.width = d.width;
     p.height = d.height;
     p.rgba.resize(static_cast<size_t>(d.width) * d.height * 4);
+    if (!d.EnsureFrame()) return std::nullopt;
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
     if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(),
                              d.width * 4) != 0) {
@@ -926,6 +946,7 @@ Color Display::ReadPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= d.width || y >= d.height) return {0.0f, 0.0f, 0.0f, 0.0f};
     std::uint8_t px[4] = {0, 0, 0, 0};
     const SDL_Rect r{x, y, 1, 1};
+    if (!d.EnsureFrame()) return {0.0f, 0.0f, 0.0f, 0.0f};
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
     if (SDL_RenderReadPixels(d.renderer, &r, SDL_PIXELFORMAT_RGBA32, px, 4) != 0)
         return {0.0f, 0.0f, 0.0f, 0.0f};

@@ -76,6 +76,24 @@ void InitImageLibrary() {
     std::call_once(s_once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+// SDL_image's PNG reader ignores short reads: past the end of the bytes libpng sees its last
+// chunk again and again, and a cut-off ancillary chunk repeats forever. So every chunk must lie
+// whole within the bytes, up to the IEND that ends the file.
+bool PngChunksComplete(const std::string& bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            length = (length << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+        // Length, type and CRC around the data.
+        if (length > bytes.size() - at - 12) return false;
+        const bool end = bytes.compare(at + 4, 4, "IEND") == 0;
+        at += 12 + length;
+        if (end) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::int64_t, std::int64_t>> Picture::PngHeaderSize(const std::string& bytes) {
@@ -133,14 +151,15 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
         return std::nullopt;
     }
     // Only the two formats the content server sends; every other loader is attack surface.
-    const char* type = nullptr;
+    bool png = false;
     std::optional<std::pair<std::int64_t, std::int64_t>> size;
     if ((size = PngHeaderSize(bytes))) {
-        type = "PNG";
-    } else if ((size = JpegHeaderSize(bytes))) {
-        type = "JPG";
+        if (!PngChunksComplete(bytes)) return std::nullopt;
+        png = true;
+    } else {
+        size = JpegHeaderSize(bytes);
     }
-    if (type == nullptr || !IsAcceptableSize(size->first, size->second)) {
+    if (!size || !IsAcceptableSize(size->first, size->second)) {
         return std::nullopt;
     }
     InitImageLibrary();
@@ -148,8 +167,14 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     if (source == nullptr) {
         return std::nullopt;
     }
-    // Typed: the signature was checked above, so no other loader gets to guess at the bytes.
-    SDL_Surface* decoded = IMG_LoadTyped_RW(source, 1, type);
+    // That format's own loader, never IMG_LoadTyped_RW: it takes the type only for formats
+    // without a signature and otherwise tries every reader whose check matches (an SVG
+    // anywhere in the first bytes), whatever size that reader then allocates.
+    SDL_Surface* decoded = nullptr;
+    if (png ? IMG_isPNG(source) : IMG_isJPG(source)) {
+        decoded = png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+    }
+    SDL_RWclose(source);
     if (decoded == nullptr) {
         return std::nullopt;
     }

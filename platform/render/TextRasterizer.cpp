@@ -130,20 +130,28 @@ bool IsCjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+// Faces are opened when a glyph first needs them: Latin text never opens the large CJK faces.
 class Setter {
 public:
-    Setter(TTF_Font* primary, TTF_Font* fallback, TTF_Font* hangul)
-        : m_fonts{primary, fallback, hangul} {}
+    Setter(const char* primary, const char* fallback, const char* hangul, int size)
+        : m_paths{primary, fallback, hangul}, m_size(size) {}
 
     // The first face that has the glyph; none has it: the first face there is (its box).
     int FaceFor(char32_t c) const {
         for (int face = 0; face < FACE_COUNT; ++face)
-            if (m_fonts[face] && TTF_GlyphIsProvided32(m_fonts[face], c)) return face;
+            if (Font(face) && TTF_GlyphIsProvided32(Font(face), c)) return face;
         for (int face = 0; face < FACE_COUNT; ++face)
-            if (m_fonts[face]) return face;
+            if (Font(face)) return face;
         return PRIMARY;
     }
-    TTF_Font* Font(int face) const { return m_fonts[face]; }
+    TTF_Font* Font(int face) const {
+        if (!m_opened[face]) {
+            m_fonts[face] = OpenFont(m_paths[face], m_size);
+            m_opened[face] = true;
+        }
+        return m_fonts[face];
+    }
+    bool AnyFont() const { return Font(PRIMARY) || Font(FALLBACK) || Font(HANGUL); }
 
     // Width of a glyph sequence: runs of one face measured together so kerning applies.
     int Measure(const Glyph* begin, const Glyph* end) const {
@@ -172,7 +180,10 @@ public:
     }
 
 private:
-    TTF_Font* m_fonts[FACE_COUNT];
+    const char* m_paths[FACE_COUNT];
+    int m_size;
+    mutable TTF_Font* m_fonts[FACE_COUNT] = {nullptr, nullptr, nullptr};
+    mutable bool m_opened[FACE_COUNT] = {false, false, false};
 };
 
 void TrimTrailingSpaces(Line& line) {
@@ -283,12 +294,9 @@ void StampRun(Picture& picture, TTF_Font* font, const std::string& text, int x, 
 std::optional<Picture> TextRasterizer::Render(const std::string& utf8, const TextStyle& style) {
     if (utf8.empty() || !EnsureTtf()) return std::nullopt;
     const int size = std::clamp(style.pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
-    TTF_Font* primary = OpenFont(style.bold ? LATIN_BOLD_FONT : LATIN_FONT, size);
-    TTF_Font* fallback = OpenFont(FALLBACK_FONT, size);
-    TTF_Font* hangul = OpenFont(style.bold ? HANGUL_BOLD_FONT : HANGUL_FONT, size);
-    if (!primary && !fallback && !hangul) return std::nullopt;
-
-    const Setter setter(primary, fallback, hangul);
+    const Setter setter(style.bold ? LATIN_BOLD_FONT : LATIN_FONT, FALLBACK_FONT,
+                        style.bold ? HANGUL_BOLD_FONT : HANGUL_FONT, size);
+    if (!setter.AnyFont()) return std::nullopt;
     const std::vector<Line> lines = BreakLines(setter, DecodeUtf8(utf8), style.wrapWidth);
 
     bool usesFace[FACE_COUNT] = {false, false, false};

@@ -106,14 +106,17 @@ std::string Ads::InterstitialPicturePath() {
 
 namespace {
 
-// The poster of one of our other games, decoded once; null when the build has none.
+// The poster of one of our other games, null when the build has none. Held only while an ad
+// shows it: between ads its 3 MB of pixels are not kept.
 std::shared_ptr<const Picture> InterstitialPicture() {
-    static const std::shared_ptr<const Picture> s_picture = [] {
-        const std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath());
-        std::optional<Picture> p = bytes ? Picture::Decode(*bytes) : std::nullopt;
-        return p ? std::make_shared<const Picture>(std::move(*p)) : nullptr;
-    }();
-    return s_picture;
+    static std::weak_ptr<const Picture> s_shown;
+    if (std::shared_ptr<const Picture> shown = s_shown.lock()) return shown;
+    const std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath());
+    std::optional<Picture> p = bytes ? Picture::Decode(*bytes) : std::nullopt;
+    if (!p) return nullptr;
+    auto picture = std::make_shared<const Picture>(std::move(*p));
+    s_shown = picture;
+    return picture;
 }
 
 void ShowSlot(const std::shared_ptr<Ads::Slot>& slot) {

@@ -9,6 +9,7 @@
 #include "gameplay/Block.h"
 #include "gameplay/BlockLine.h"
 #include "gameplay/BlockLineMaker.h"
+#include "gameplay/Config.h"
 #include "gameplay/PlayCamera.h"
 #include "gameplay/PlayScene.h"
 #include "gameplay/Player.h"
@@ -16,11 +17,14 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiEventSystem.h"
 #include "tests/app/TempDataDir.h"
 
 namespace {
@@ -243,6 +247,50 @@ TEST(PlayerSpineContacts, TheFirstBlockContactAfterAJumpLandsOrLosesAndTheFloorN
         EXPECT_TRUE(block->Box()->Enabled());
         EXPECT_FALSE(block->Box()->IsTrigger());
     }
+}
+
+// A tap is read in the frame it goes down and the jump's impulse lands in that same frame: at
+// its end both bodies rise at full speed, though the frame's physics step, which ran before the
+// tap was read, has not moved them yet. The next step carries them up.
+TEST(PlayerTap, TheJumpImpulseLandsInTheFrameThatReadsTheTap) {
+    PlayUnderWay play;
+    ASSERT_EQ(play.Scene()->PlayState(), PlayState::PLAY);
+    // Settle on the floor first.
+    for (int i = 0; i < 30; ++i) play.engine->Step(fc::Time::FIXED_FRAME);
+    ASSERT_EQ(play.Character()->PlayerState(), PlayerState::WALK);
+
+    std::vector<int64_t> jumpFrames;
+    fc::Trace::SetListener([&](const nlohmann::json& e) {
+        if (e["event"] == "playerState" && e["value"] == "JUMP") jumpFrames.push_back(e["frame"]);
+    });
+    std::array<float, 2> yBefore{};
+    for (size_t i = 0; i < 2; ++i) yBefore[i] = play.Spine(i)->Object().Position().y;
+
+    // One host frame, in the host's order: the clock, the input, the interface, the rest.
+    auto hostFrame = [&](bool tap) {
+        play.engine->BeginFrame(fc::Time::FIXED_FRAME);
+        fc::Input::Get().BeginFrame();
+        if (tap)
+            fc::Input::Get().InjectTap(
+                {fc::Canvas::TargetWidth() * 0.5f, fc::Canvas::TargetHeight() * 0.6f});
+        fc::UiEventSystem::Process(*play.engine, fc::Input::Get());
+        play.engine->RunFrame();
+    };
+    hostFrame(true);
+    const int64_t tapFrame = play.engine->GetTime().frameCount;
+    EXPECT_EQ(play.Character()->PlayerState(), PlayerState::JUMP);
+    EXPECT_EQ(jumpFrames, std::vector<int64_t>{tapFrame});
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(play.Spine(i)->Body()->Velocity().y, Config::PLAYER_JUMP_ACCEL) << "body " << i;
+        EXPECT_NEAR(play.Spine(i)->Object().Position().y, yBefore[i], 1e-4f) << "body " << i;
+    }
+
+    // The lifted finger of the next frame jumps no more; the bodies go up.
+    hostFrame(false);
+    fc::Trace::SetListener(nullptr);
+    EXPECT_EQ(jumpFrames.size(), 1u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_GT(play.Spine(i)->Object().Position().y, yBefore[i] + 0.2f) << "body " << i;
 }
 
 }  // namespace

@@ -66,6 +66,35 @@ TEST(InputScriptTest, ReadsARecordsHeaderStepsKeysAndDownloads) {
     EXPECT_EQ(b.error, "file address refused: outside the allowed folders");
 }
 
+// A ranked play's ticket in both forms, read back as TicketLine writes it.
+TEST(InputScriptTest, ATicketLineIsKeptInEitherForm) {
+    const struct {
+        const char* text;
+        long frame;
+        std::optional<long> seed;
+    } cases[] = {
+        {"version 1\nseed 42\nticket t-9f3a\n10 tap\n", -1, std::nullopt},
+        {"seed 1\n250 ticket t-9f3a 42\n10 tap\n", 250, 42},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto script = ParseInputScript(c.text, error);
+        ASSERT_TRUE(script) << error;
+        ASSERT_TRUE(script->ticket) << c.text;
+        EXPECT_EQ(script->ticket->id, "t-9f3a");
+        EXPECT_EQ(script->ticket->frame, c.frame);
+        EXPECT_EQ(script->ticket->seed, c.seed);
+        ASSERT_EQ(script->events.size(), 1u);  // no event of its own
+        const std::string line = TicketLine(*script->ticket);
+        EXPECT_NE(std::string(c.text).find(line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(IsTicketWord(""));
+    EXPECT_FALSE(IsTicketWord("a b"));
+    EXPECT_FALSE(IsTicketWord("a\x01"));
+    EXPECT_FALSE(IsTicketWord(std::string(201, 'a')));
+    EXPECT_TRUE(IsTicketWord("42"));
+}
+
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
     const struct {
         const char* text;
@@ -84,12 +113,20 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"version 99", "line 1: record version 99 is newer than this game's 1"},
         {"seed x", "line 1: seed needs a number"},
         {"screen 640", "line 1: screen needs WxH, each 1..16384"},
+        {"screen 640x1136junk", "line 1: screen needs WxH, each 1..16384"},
+        {"screen 4294967297x640", "line 1: screen needs WxH, each 1..16384"},  // wrapped to 1
+        {"screen 640x", "line 1: screen needs WxH, each 1..16384"},
         {"10 dt fast", "line 1: dt needs a time step in seconds"},
         {"10 dt -0.1", "line 1: dt needs a time step in seconds"},
         {"10 http GET 200 poll file:///a b64:!! ok", "line 1: http body must be - or b64:BASE64"},
         {"10 http GET 200 later file:///a - ok",
          "line 1: http needs METHOD STATUS start|poll URL BODY OUTCOME"},
         {"10 http GET 200 poll file:///a -", "line 1: http needs an outcome"},
+        {"ticket", "line 1: ticket needs an id"},
+        {"ticket a b", "line 1: unexpected 'b'"},
+        {"ticket a\n5 ticket b 7", "line 2: a second ticket"},
+        {"5 ticket b", "line 1: ticket needs an id and a seed"},
+        {"5 ticket b x", "line 1: ticket needs an id and a seed"},
     };
     for (const auto& c : cases) {
         std::string error;

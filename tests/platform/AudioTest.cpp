@@ -170,6 +170,51 @@ TEST_F(AudioTest, PlayReplacesOnlyTheClipAndLeavesTheOneShotsSounding) {
     source->Stop();
 }
 
+// Music streams from its file: one track at a time, paused, resumed and stopped with its source,
+// the one-shots of that source still on their own channels.
+TEST_F(AudioTest, StreamedClipsShareTheOneMusicStream) {
+    WriteWav(dir / "opening.wav", 44100, 2, 16, 1.5);
+    WriteWav(dir / "main.wav", 22050, 1, 16, 2.0);
+    WriteWav(dir / "click.wav", 22050, 1, 16, 2.0);
+    auto opening = AudioClip::LoadStreamed((dir / "opening.wav").string());
+    auto main = AudioClip::LoadStreamed((dir / "main.wav").string());
+    auto click = AudioClip::Load((dir / "click.wav").string());
+    ASSERT_TRUE(opening && main && click);
+    EXPECT_NEAR(opening->Length(), 1.5, 0.01);
+    EXPECT_NEAR(main->Length(), 2.0, 0.01);
+    EXPECT_EQ(main->Name(), "main");
+    EXPECT_EQ(AudioClip::LoadStreamed((dir / "missing.wav").string()), nullptr);
+    std::ofstream(dir / "noise.wav") << "this is not a sound file";
+    EXPECT_EQ(AudioClip::LoadStreamed((dir / "noise.wav").string()), nullptr);
+    if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device";
+
+    Engine engine;
+    auto* bgm = engine.CreateObject("BgmPlayer")->AddComponent<AudioSource>();
+    auto* other = engine.CreateObject("Other")->AddComponent<AudioSource>();
+    bgm->SetClip(opening);
+    bgm->SetLoop(true);
+    bgm->Play();
+    EXPECT_TRUE(bgm->IsPlaying());
+    bgm->Pause();
+    EXPECT_FALSE(bgm->IsPlaying());
+    bgm->UnPause();
+    EXPECT_TRUE(bgm->IsPlaying());
+    bgm->PlayOneShot(click);
+    bgm->SetClip(main);
+    bgm->Play();
+    EXPECT_TRUE(bgm->IsPlaying());
+    EXPECT_EQ(bgm->OneShotsPlaying(), 1) << "a new track leaves the one-shots sounding";
+
+    other->SetClip(opening);
+    other->Play();
+    EXPECT_TRUE(other->IsPlaying());
+    bgm->Stop();
+    EXPECT_FALSE(bgm->IsPlaying());
+    EXPECT_TRUE(other->IsPlaying()) << "stopping a source whose track was replaced leaves the new one";
+    other->Object().SetActive(false);
+    EXPECT_FALSE(other->IsPlaying());
+}
+
 TEST_F(AudioTest, ManyOverlappingOneShotsGrowThePool) {
     if (!Audio::DeviceOpen()) GTEST_SKIP() << "no audio device";
     WriteWav(dir / "pop.wav", 22050, 1, 16, 2.0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,107 @@ TEST_F(EngineTest, HierarchyPositionsScalesAndSiblingOrder) {
     c->SetAsLastSibling();
     EXPECT_EQ(p->Child(0), d);
     EXPECT_EQ(p->Child(1), c);
+}
+
+// The activity as the hierarchy defines it, walked afresh: what the kept flag must equal.
+bool WalkedActive(const GameObject* o) {
+    if (!o->ActiveSelf()) return false;
+    return o->Parent() ? WalkedActive(o->Parent()) : o->GetScene()->IsLive();
+}
+
+void ExpectKeptActivity(const std::vector<GameObject*>& objects, const char* step) {
+    for (const GameObject* o : objects)
+        EXPECT_EQ(o->ActiveInHierarchy(), WalkedActive(o)) << o->Name() << " after " << step;
+}
+
+TEST_F(EngineTest, ActiveInHierarchyFollowsEveryChangeOfWhatItDependsOn) {
+    std::vector<GameObject*> all;
+    engine.RegisterScene("Field", [&](Scene& s) {
+        GameObject* line = s.CreateObject("line");
+        all = {line, s.CreateObject("block", line)};
+        // Still loading: nothing of it is active.
+        EXPECT_FALSE(all[1]->ActiveInHierarchy());
+    });
+    ASSERT_TRUE(engine.LoadSceneNow("Field"));
+    GameObject* line = all[0];
+    GameObject* block = all[1];
+    GameObject* a = engine.CreateObject("a");
+    GameObject* b = engine.CreateObject("b", a);
+    GameObject* c = engine.CreateObject("c", b);
+    all.insert(all.end(), {a, b, c});
+    c->AddComponent<Probe>(&log, "c");
+    ExpectKeptActivity(all, "the load");
+    EXPECT_TRUE(c->ActiveInHierarchy());
+
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        bool cActive;
+    } steps[] = {
+        {"a off", [&] { a->SetActive(false); }, false},
+        {"c off under an inactive a", [&] { c->SetActive(false); }, false},
+        {"a on with c off", [&] { a->SetActive(true); }, false},
+        {"c on", [&] { c->SetActive(true); }, true},
+        {"b under the block", [&] { b->SetParent(block); }, true},
+        {"the line off", [&] { line->SetActive(false); }, false},
+        {"b back to a root", [&] { b->SetParent(nullptr); }, true},
+        {"b under the inactive line", [&] { b->SetParent(line); }, false},
+        {"b kept through loads", [&] { b->SetParent(nullptr); engine.MarkSurvivesLoads(b); }, true},
+    };
+    for (const auto& st : steps) {
+        st.change();
+        ExpectKeptActivity(all, st.step);
+        EXPECT_EQ(c->ActiveInHierarchy(), st.cActive) << st.step;
+    }
+    // Each change of c's activity reached its behaviour once.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c:disabled"), 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c:enabled"), 4);
+
+    // A tree filled by a template is inactive until it is done.
+    bool activeWhileFilled = true;
+    GameObject* made = engine.Instantiate([&](GameObject& root) {
+        GameObject* child = root.GetEngine().CreateObject("child", &root);
+        activeWhileFilled = root.ActiveInHierarchy() || child->ActiveInHierarchy();
+    });
+    EXPECT_FALSE(activeWhileFilled);
+    EXPECT_TRUE(made->ActiveInHierarchy());
+    EXPECT_TRUE(made->Child(0)->ActiveInHierarchy());
+
+    // A scene load leaves the survivor (b and c) active.
+    auto op = engine.LoadSceneAsync("Field");
+    engine.Step(FRAME);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_TRUE(c->ActiveInHierarchy());
+    EXPECT_TRUE(engine.ActiveScene().Root(0)->Child(0)->ActiveInHierarchy());
+}
+
+// A lookup by a class asks for that class or one derived from it; the index of a scene's
+// behaviours knows exact classes only.
+class Shape : public Behaviour {};
+class Square final : public Shape {};
+class Round final : public Shape {};
+
+TEST_F(EngineTest, ComponentLookupsFindDerivedClassesAndTheIndexExactOnes) {
+    GameObject* o = engine.CreateObject("o");
+    Probe* probe = o->AddComponent<Probe>(&log, "o");
+    Round* round = o->AddComponent<Round>();
+    GameObject* child = engine.CreateObject("child", o);
+    Square* square = child->AddComponent<Square>();
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+        EXPECT_EQ(o->GetComponent<Behaviour>(), probe);
+        EXPECT_EQ(o->GetComponent<Shape>(), round);
+        EXPECT_EQ(o->GetComponent<Round>(), round);
+        EXPECT_EQ(o->GetComponent<Square>(), nullptr);
+        EXPECT_EQ(child->GetComponent<Shape>(), square);
+        EXPECT_EQ(child->GetComponent<Round>(), nullptr);
+        EXPECT_EQ(child->GetComponentInParent<Round>(), round);
+        EXPECT_EQ(o->GetComponentInChildren<Square>(), square);
+        EXPECT_EQ(engine.FindObjectOfType<Square>(), square);
+        EXPECT_EQ(engine.FindObjectOfType<Shape>(), nullptr);
+    }
+    child->SetActive(false);
+    EXPECT_EQ(engine.FindObjectOfType<Square>(), nullptr);
+    EXPECT_EQ(o->GetComponentInChildren<Square>(), square);  // inactive ones included
 }
 
 TEST(RandomTest, RangeCoversFullInt32AndRepeatsForASeed) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
@@ -145,6 +147,85 @@ TEST_F(PhysicsTest, ColliderOffsetShiftsTheBoxWithoutRestartingContacts) {
     c->SetOffset({c->Offset().x - 0.3f, 0});
     Run(30);
     EXPECT_EQ(probe->contacts.size(), 1u);
+}
+
+// A collider rides on the nearest active body of its object or its parents and otherwise
+// stands on its own, whatever changed that since the last step.
+TEST_F(PhysicsTest, ColliderFollowsItsBodyAsBodiesComeAndGoAndParentsChange) {
+    auto [body, rb] = DynamicBox({0, 0, 0});
+    rb->SetGravityScale(0.0f);
+    GameObject* part = engine.CreateObject("part", body);
+    part->SetLocalPosition({1, 0, 0});
+    BoxCollider* c = part->AddComponent<BoxCollider>();
+    GameObject* elsewhere = engine.CreateObject("elsewhere");
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        RigidBody* attached;
+        int bodies;  // Box2D bodies: the rigid bodies and those of colliders standing alone
+    } steps[] = {
+        {"on the body's child", [] {}, rb, 1},
+        {"body disabled", [&] { rb->SetEnabled(false); }, nullptr, 2},
+        {"body enabled", [&] { rb->SetEnabled(true); }, rb, 1},
+        {"moved to another root", [&] { part->SetParent(elsewhere); }, nullptr, 2},
+        {"back under the body", [&] { part->SetParent(body); }, rb, 1},
+    };
+    for (const auto& st : steps) {
+        st.change();
+        Run(1);
+        EXPECT_EQ(c->AttachedBody(), st.attached) << st.step;
+        EXPECT_EQ(engine.Physics().BodyCount(), st.bodies) << st.step;
+    }
+    RigidBody* own = part->AddComponent<RigidBody>();
+    own->SetGravityScale(0.0f);
+    Run(1);
+    EXPECT_EQ(c->AttachedBody(), own);
+    EXPECT_EQ(engine.Physics().BodyCount(), 2);
+}
+
+// A static collider whose parent moves is carried along before the next step.
+TEST_F(PhysicsTest, MovingAParentMovesItsStaticColliders) {
+    GameObject* line = engine.CreateObject("line");
+    GameObject* block = engine.CreateObject("block", line);
+    block->SetTag("BLOCK");
+    block->SetLocalPosition({0, 0, 0});
+    block->AddComponent<BoxCollider>()->SetSize({4, 0.5f});
+    auto [body, rb] = DynamicBox({0, 5, 0});
+    auto* probe = body->AddComponent<ContactProbe>();
+    Run(1);
+    line->SetLocalPosition({0, 3, 0});
+    Run(90);
+    ASSERT_EQ(probe->contacts.size(), 1u);
+    EXPECT_NEAR(body->Position().y, 3.0f + 0.25f + 0.25f, 0.05f);  // resting on the moved block
+}
+
+// However far up the move was made, and after a change of parents, a trigger at rest is
+// carried into a body that waits for it.
+TEST_F(PhysicsTest, ATriggerIsCarriedByAMoveOfAnyParentAlsoAfterAChangeOfParents) {
+    enum class Move { Parent, Grandparent, NewParent };
+    const Move cases[] = {Move::Parent, Move::Grandparent, Move::NewParent};
+    float x = 0.0f;
+    for (Move m : cases) {
+        x += 10.0f;
+        auto [body, rb] = DynamicBox({x, 0, 0});
+        rb->SetGravityScale(0.0f);
+        auto* probe = body->AddComponent<ContactProbe>();
+        GameObject* grand = engine.CreateObject("grand");
+        GameObject* parent = engine.CreateObject("parent", grand);
+        GameObject* other = engine.CreateObject("other");
+        BoxCollider* gate = StaticBox("GATE", {x, 5, 0}, {0.5f, 0.5f}, true);
+        gate->Object().SetParent(parent);
+        Run(2);
+        ASSERT_TRUE(probe->triggers.empty());
+        GameObject* moved = m == Move::Parent ? parent : m == Move::Grandparent ? grand : other;
+        if (m == Move::NewParent) {
+            gate->Object().SetParent(other);
+            Run(1);
+        }
+        moved->SetLocalPosition({0, -5, 0});
+        Run(1);
+        EXPECT_EQ(probe->triggers, std::vector<std::string>{"GATE"}) << static_cast<int>(m);
+    }
 }
 
 }  // namespace

@@ -274,6 +274,19 @@ TEST(Picture, HostileAndForeignFilesAreRefusedBeforeDecoding) {
         {"BMP claiming 40000 x 40000", hugeBmp},
         {"XCF claiming 2147483647 x 2147483647", hugeXcf},
         {"text", "GIF or PNG? neither: just words"},
+        // SDL_image ignores a short read, so libpng rereads stale bytes: this one looped forever.
+        {"PNG ending after an ancillary chunk, with no IEND",
+         std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(9) + Be32(9) +
+             Bytes({8, 2, 0, 0, 1}) + Be32(0x18F4A1D1) + Be32(6) + "tRNS" + std::string(6, '\0') +
+             Be32(0xFFD8FF6E)},
+        {"PNG cut inside its IEND", png.substr(0, png.size() - 6)},
+        // A JPEG signature and a frame header of 257 x 26377 that "<svg" spells: SDL_image's
+        // own check takes it for no JPEG, and its typed load then tried the SVG reader.
+        {"JPEG signature before an SVG",
+         Bytes({0xFF, 0xD8, 0xFF, 0xC0}) + "<svg\t\x01\x01=\"x\" width=\"4\" height=\"4\">" +
+             "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>"},
+        {"PNG whose chunk claims more bytes than follow",
+         png.substr(0, 33) + Be32(0x7FFFFFF0) + "tEXt" + std::string(20, 'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +296,7 @@ TEST(Picture, HostileAndForeignFilesAreRefusedBeforeDecoding) {
     EXPECT_TRUE(Picture::Decode(WithJpegSize(jpeg, 16, 8)));
     EXPECT_TRUE(Picture::Decode(TinyJpeg(16, 16)));
     EXPECT_TRUE(Picture::Decode(WithClaimedSize(png, 4, 3)));
+    EXPECT_TRUE(Picture::Decode(png + "bytes after the IEND are no matter"));
     EXPECT_EQ(Picture::JpegHeaderSize(TinyJpeg(16448, 46656)),
               (std::pair<std::int64_t, std::int64_t>{16448, 46656}));
 }

@@ -224,6 +224,49 @@ TEST_F(RenderTest, SheetRegionsAndRenderResolutionChanges) {
         << "pixels do not match the size";
 }
 
+// A file's pixels are decoded when first drawn, dropped once the renderer has them, and decode
+// again for a new renderer; a file broken after loading draws nothing rather than failing.
+TEST_F(RenderTest, FileTexturesDecodeWhenDrawnAndLetTheRendererKeepThePixels) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fc-texture-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const Picture red = TwoColour(100, 100, 100, RED, RED);
+    ASSERT_TRUE(red.SavePng((dir / "red.png").string()));
+    ASSERT_TRUE(TwoColour(8, 8, 8, RED, RED).SavePng((dir / "tiny.png").string()));
+    std::ofstream(dir / "text.png") << "not a picture";
+
+    std::shared_ptr<Texture> texture = Texture::Load((dir / "red.png").string());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 100);
+    EXPECT_EQ(texture->Height(), 100);
+    EXPECT_FALSE(texture->PixelsInMemory()) << "nothing drew it yet";
+    EXPECT_EQ(Texture::Load((dir / "red.png").string()), texture) << "one texture per path";
+    EXPECT_TRUE(Texture::Load((dir / "tiny.png").string())->PixelsInMemory())
+        << "a small picture is decoded at once";
+    EXPECT_EQ(Texture::Load((dir / "text.png").string()), nullptr);
+    EXPECT_EQ(Texture::Load((dir / "missing.png").string()), nullptr);
+
+    AddSprite("red", Sprite::FromTexture(texture), {1.0f, 1.0f, 0.0f});
+    EXPECT_TRUE(Near(Draw(100, 1036), RED));
+    EXPECT_FALSE(texture->PixelsInMemory()) << "the renderer holds the uploaded copy";
+    EXPECT_EQ(texture->Pixels(), red) << "asked for, the pixels decode again";
+
+    texture->ReleasePixels();
+    display->SetRenderResolution(320, 568);
+    EXPECT_TRUE(Near(Draw(50, 518), RED)) << "uploaded again to the new renderer";
+
+    // Broken on disk after loading: drawn as transparent, at the size the layout used.
+    std::shared_ptr<Texture> broken = Texture::Load((dir / "red.png").string());
+    Texture::ClearCache();
+    std::ofstream(dir / "red.png", std::ios::trunc) << "gone";
+    texture->ReleasePixels();
+    const Picture& clear = broken->Pixels();
+    EXPECT_EQ(clear.width, 100);
+    EXPECT_EQ(clear.height, 100);
+    EXPECT_TRUE(std::all_of(clear.rgba.begin(), clear.rgba.end(), [](std::uint8_t b) { return b == 0; }));
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(RenderTest, ScreenshotWritesTheFrameAsDrawn) {
     AddSprite("red", Solid(RED), {1.0f, 1.0f, 0.0f});
     display->DrawFrame(engine);

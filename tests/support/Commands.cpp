@@ -7,9 +7,11 @@
 
 namespace fc::test {
 
-std::string RunCommand(const std::string& command, int* exitCode) {
+namespace {
+
+std::string Run(const std::string& command, int* exitCode) {
     std::string out;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    FILE* p = ::popen(command.c_str(), "r");
     if (!p) {
         if (exitCode) *exitCode = -1;
         return out;
@@ -19,6 +21,17 @@ std::string RunCommand(const std::string& command, int* exitCode) {
     const int status = ::pclose(p);
     if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
+}
+
+}  // namespace
+
+std::string RunCommand(const std::string& command, int* exitCode) {
+    return Run(command + " 2>/dev/null", exitCode);
+}
+
+std::string RunCommandStderr(const std::string& command, int* exitCode,
+                             const std::string& stdoutTo) {
+    return Run(command + " 2>&1 >" + stdoutTo, exitCode);
 }
 
 std::vector<nlohmann::json> ReadTrace(const std::string& path) {

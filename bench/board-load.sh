@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The board server under load, on 127.0.0.1 only, on SQLite and on Redis: 10,000 players and
+# 100,000 scores bulk-loaded, then top-score latency while 200 real records are replayed, the
+# replay rate per worker and the server's memory. Stops by itself.
+#   bench/board-load.sh [BUILD_DIR] [WORKERS]
+set -euo pipefail
+BUILD=${1:-build/release}
+WORKERS=${2:-2}
+BIN=$(cd "$BUILD" && pwd)
+WORK=$(mktemp -d /tmp/frostclimb-board-load-XXXXXX)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+
+run_store() {
+  local name=$1 store=$2
+  echo "== $name"
+  "$BIN/board/frostclimb-board-load" --store "$store" --players 10000 --scores 100000
+  local port; port=$(free_port)
+  "$BIN/frostclimb-board" --listen "127.0.0.1:$port" --store "$store" --workers "$WORKERS" \
+    --game "$BIN/frostclimb" --submissions-per-minute 1000 2>"$WORK/$name.log" &
+  local server=$!
+  PIDS+=("$server")
+  wait_port "$port"
+  echo "server memory after the load: $(grep VmRSS /proc/$server/status | awk '{print $2}') kB"
+  "$BIN/board/frostclimb-board-bench" --port "$port" --game "$BIN/frostclimb" --records 200 \
+    --workers "$WORKERS" --submitters $((WORKERS * 3)) --query-clients 4
+  echo "server memory: $(grep VmRSS /proc/$server/status | awk '{print $2}') kB now, $(grep VmHWM /proc/$server/status | awk '{print $2}') kB at most"
+  kill "$server"; wait "$server" 2>/dev/null || true
+}
+
+run_store sqlite "sqlite:$WORK/board.sqlite"
+
+if command -v redis-server >/dev/null; then
+  rport=$(free_port)
+  redis-server --port "$rport" --bind 127.0.0.1 --dir "$WORK" --save "" --appendonly no \
+    --loglevel warning >/dev/null &
+  PIDS+=("$!")
+  wait_port "$rport"
+  run_store redis "redis://127.0.0.1:$rport"
+  echo "redis memory: $(redis-cli -p "$rport" info memory | grep '^used_memory_human' | tr -d '\r')"
+else
+  echo "== redis: redis-server is not installed, skipped"
+fi

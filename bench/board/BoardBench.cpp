@@ -1,0 +1,220 @@
+// frostclimb-board-bench: measures a running board server from outside, on 127.0.0.1. It makes
+// players and tickets, has the bot play each ticket's seed (real records), then sends them all
+// while other threads ask for the top scores, and prints the latencies and the replay rate.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string game;
+    int records = 200;
+    int players = 20;
+    int submitters = 8;
+    int queryClients = 4;
+    int workers = 1;  // the server's, for the per-worker figure
+    double idleSeconds = 3;
+};
+
+struct Job {
+    std::string player, token, ticket;
+    long long seed = 0;
+    std::string record;
+    long long score = 0;
+};
+
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// The bot's play of a seed, recorded, with the ticket's line.
+void PlayJob(const Options& o, Job& job, int index) {
+    const std::string dir = "/tmp/frostclimb-board-bench-" + std::to_string(::getpid()) + "-" + std::to_string(index);
+    Run("mkdir -p " + dir);
+    const std::string out = Run(o.game + " --headless --autoplay human --until-gameover --seed " +
+                                std::to_string(job.seed) + " --data-dir " + dir + "/data --record " + dir +
+                                "/run.rec --server file:///nonexistent-frostclimb-content/ --status 2>/dev/null");
+    const json status = json::parse(out.substr(std::min(out.size(), out.rfind('{'))), nullptr, false);
+    job.score = status.is_object() ? status.value("score", -1LL) : -1;
+    std::ifstream in(dir + "/run.rec");
+    std::stringstream text;
+    text << in.rdbuf();
+    job.record = text.str() + "ticket " + job.ticket + "\n";
+    Run("rm -rf " + dir);
+}
+
+struct Latencies {
+    std::vector<double> ms;
+    double Quantile(double q) {
+        if (ms.empty()) return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+    }
+};
+
+// Asks for the top ten until `stop`, each client on its own kept-alive connection.
+Latencies QueryUntil(const Options& o, const std::atomic<bool>& stop) {
+    std::mutex mutex;
+    Latencies all;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < o.queryClients; ++c)
+        threads.emplace_back([&] {
+            httplib::Client client(o.host, o.port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            std::vector<double> mine;
+            while (!stop) {
+                const auto start = Clock::now();
+                auto r = client.Get("/v1/top?n=10");
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (!r || r->status != 200) ++failures;
+                else mine.push_back(ms);
+            }
+            std::lock_guard lock(mutex);
+            all.ms.insert(all.ms.end(), mine.begin(), mine.end());
+        });
+    for (std::thread& t : threads) t.join();
+    if (failures) std::printf("  top queries that failed: %d\n", failures.load());
+    return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--port") o.port = std::stoi(v);
+        else if (a == "--game") o.game = v;
+        else if (a == "--records") o.records = std::stoi(v);
+        else if (a == "--players") o.players = std::stoi(v);
+        else if (a == "--submitters") o.submitters = std::stoi(v);
+        else if (a == "--query-clients") o.queryClients = std::stoi(v);
+        else if (a == "--workers") o.workers = std::stoi(v);
+        else {
+            std::fprintf(stderr, "frostclimb-board-bench: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (o.port <= 0 || o.game.empty()) {
+        std::fprintf(stderr, "usage: frostclimb-board-bench --port P --game FROSTCLIMB [--records 200] "
+                             "[--players 20] [--submitters 8] [--query-clients 4] [--workers W]\n");
+        return 2;
+    }
+    httplib::Client client(o.host, o.port);
+    std::vector<Job> jobs(static_cast<size_t>(o.records));
+    std::vector<std::pair<std::string, std::string>> accounts;
+    for (int p = 0; p < o.players; ++p) {
+        auto r = client.Post("/v1/players", "{}", "application/json");
+        if (!r || r->status != 200) {
+            std::fprintf(stderr, "frostclimb-board-bench: cannot make a player\n");
+            return 1;
+        }
+        const json body = json::parse(r->body);
+        accounts.emplace_back(body["player"], body["token"]);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& job = jobs[i];
+        std::tie(job.player, job.token) = accounts[i % accounts.size()];
+        auto r = client.Post("/v1/tickets", {{"Authorization", "Bearer " + job.token}}, "{}", "application/json");
+        if (!r || r->status != 200) {
+            std::fprintf(stderr, "frostclimb-board-bench: cannot get a ticket\n");
+            return 1;
+        }
+        const json body = json::parse(r->body);
+        job.ticket = body["ticket"];
+        job.seed = body["seed"];
+    }
+    std::printf("playing %zu tickets with the bot...\n", jobs.size());
+    {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> players;
+        for (int t = 0; t < 6; ++t)
+            players.emplace_back([&] {
+                for (size_t i; (i = next++) < jobs.size();) PlayJob(o, jobs[i], static_cast<int>(i));
+            });
+        for (std::thread& t : players) t.join();
+    }
+
+    {
+        std::atomic<bool> stop{false};
+        std::thread timer([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(o.idleSeconds));
+            stop = true;
+        });
+        Latencies idle = QueryUntil(o, stop);
+        timer.join();
+        std::printf("top query, no submissions: %zu queries, median %.3f ms, p99 %.3f ms\n", idle.ms.size(),
+                    idle.Quantile(0.5), idle.Quantile(0.99));
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> next{0};
+    std::atomic<int> accepted{0}, refused{0}, busy{0};
+    Latencies loaded;
+    std::thread queries([&] { loaded = QueryUntil(o, stop); });
+    const auto start = Clock::now();
+    std::vector<std::thread> senders;
+    for (int s = 0; s < o.submitters; ++s)
+        senders.emplace_back([&] {
+            httplib::Client c(o.host, o.port);
+            c.set_read_timeout(300);
+            for (size_t i; (i = next++) < jobs.size();) {
+                const Job& job = jobs[i];
+                const json body = {{"player", job.player}, {"score", job.score}, {"ticket", job.ticket},
+                                   {"record", job.record}};
+                for (;;) {
+                    auto r = c.Post("/v1/scores", {{"Authorization", "Bearer " + job.token}}, body.dump(),
+                                    "application/json");
+                    if (r && r->status == 503) {  // the queue is full: as a game would, later
+                        ++busy;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        continue;
+                    }
+                    if (r && r->status == 200) ++accepted;
+                    else {
+                        ++refused;
+                        std::fprintf(stderr, "refused: %d %s\n", r ? r->status : -1, r ? r->body.c_str() : "");
+                    }
+                    break;
+                }
+            }
+        });
+    for (std::thread& t : senders) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    queries.join();
+    std::printf("top query, while %d submitters send: %zu queries, median %.3f ms, p99 %.3f ms\n",
+                o.submitters, loaded.ms.size(), loaded.Quantile(0.5), loaded.Quantile(0.99));
+    std::printf("replays: %d accepted, %d refused, %d times 503 in %.1f s: %.2f a second, %.2f a "
+                "second per worker (%d workers)\n",
+                accepted.load(), refused.load(), busy.load(), seconds, accepted / seconds,
+                accepted / seconds / o.workers, o.workers);
+    return refused == 0 ? 0 : 1;
+}

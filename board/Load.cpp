@@ -1,0 +1,78 @@
+// frostclimb-board-load: fills a board's store with made-up players and scores for the load
+// bench, straight into the store: no tickets, no replays. The server has no such switch.
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "board/Secrets.h"
+#include "board/Store.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: frostclimb-board-load --store sqlite:PATH|redis://HOST:PORT [--players N] [--scores N]\n"
+    "                             [--version V]\n";
+
+bool ParseCount(const std::string& s, long& out) {
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stol(s);
+    return out > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string where;
+    long players = 10000, scores = 100000, version = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "frostclimb-board-load: %s needs a value\n%s", a.c_str(), USAGE);
+            return 2;
+        }
+        const std::string v = argv[++i];
+        bool ok = true;
+        if (a == "--store") where = v;
+        else if (a == "--players") ok = ParseCount(v, players);
+        else if (a == "--scores") ok = ParseCount(v, scores);
+        else if (a == "--version") ok = ParseCount(v, version);
+        else ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "frostclimb-board-load: bad %s %s\n%s", a.c_str(), v.c_str(), USAGE);
+            return 2;
+        }
+    }
+    if (where.empty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    std::string error;
+    std::unique_ptr<board::Store> store = board::OpenStore(where, error);
+    if (!store) {
+        std::fprintf(stderr, "frostclimb-board-load: %s\n", error.c_str());
+        return 1;
+    }
+    std::mt19937_64 random(14);
+    std::vector<board::Player> made;
+    for (long i = 0; i < players; ++i) {
+        const std::string id = "load" + std::to_string(i);
+        // Tokens nobody knows: these players can only be read.
+        made.push_back({id, "Loaded-" + std::to_string(i), board::Sha256Hex(board::RandomHex(32))});
+    }
+    // Scores like a real board's: most low, few high, many ties.
+    std::gamma_distribution<double> shape(2.0, 15.0);
+    std::uniform_int_distribution<long> who(0, players - 1);
+    std::vector<std::pair<size_t, long long>> rows;
+    for (long i = 0; i < scores; ++i)
+        rows.push_back({static_cast<size_t>(who(random)), static_cast<long long>(shape(random))});
+    try {
+        store->BulkLoad(static_cast<int>(version), made, rows);
+    } catch (const board::StoreError& e) {
+        std::fprintf(stderr, "frostclimb-board-load: %s\n", e.what());
+        return 1;
+    }
+    std::printf("frostclimb-board-load: wrote %ld players and %ld scores straight into %s "
+                "(version %ld; bulk loaded, not replayed)\n",
+                players, scores, where.c_str(), version);
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include "board/RedisStore.h"
+
+#include <hiredis/hiredis.h>
+
+#include <chrono>
+
+namespace board {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(redisReply* r) const { freeReplyObject(r); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+std::string Str(const redisReply* r) {
+    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
+               ? std::string(r->str, r->len)
+               : std::string();
+}
+
+long long Int(const redisReply* r) {
+    if (!r) return 0;
+    if (r->type == REDIS_REPLY_INTEGER) return r->integer;
+    if (r->type == REDIS_REPLY_STRING) {
+        try {
+            return static_cast<long long>(std::stod(std::string(r->str, r->len)));
+        } catch (...) {
+            throw StoreError("redis: not a number");
+        }
+    }
+    return 0;
+}
+
+// Marks the ticket used, keeps the record's hash and raises the best, or changes nothing.
+// KEYS: ticket, submission, board, player's submissions, player's boards, player.
+// ARGV: player, score, hash, version.
+const char* const COMMIT_SCRIPT = R"(
+if redis.call('EXISTS', KEYS[6]) == 0 then return {-3} end
+if redis.call('HGET', KEYS[1], 'used') ~= '0' then return {-1} end
+if redis.call('EXISTS', KEYS[2]) == 1 then return {-2} end
+redis.call('HSET', KEYS[1], 'used', '1')
+redis.call('ZADD', KEYS[3], 'GT', ARGV[2], ARGV[1])
+local best = redis.call('ZSCORE', KEYS[3], ARGV[1])
+local rank = redis.call('ZCOUNT', KEYS[3], '(' .. best, '+inf') + 1
+local players = redis.call('ZCARD', KEYS[3])
+redis.call('HSET', KEYS[2], 'player', ARGV[1], 'score', ARGV[2], 'best', best,
+           'rank', rank, 'players', players)
+redis.call('SADD', KEYS[4], ARGV[3])
+redis.call('SADD', KEYS[5], ARGV[4])
+return {0, tonumber(best), rank, players}
+)";
+
+// KEYS: player, names, player's submissions, player's boards. ARGV: player, key prefix.
+const char* const DELETE_SCRIPT = R"(
+if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end
+for _, v in ipairs(redis.call('SMEMBERS', KEYS[4])) do
+  redis.call('ZREM', ARGV[2] .. 'board:' .. v, ARGV[1])
+end
+for _, h in ipairs(redis.call('SMEMBERS', KEYS[3])) do
+  redis.call('DEL', ARGV[2] .. 'sub:' .. h)
+end
+local token = redis.call('HGET', KEYS[1], 'token')
+if token then redis.call('DEL', ARGV[2] .. 'token:' .. token) end
+redis.call('DEL', KEYS[1], KEYS[3], KEYS[4])
+redis.call('HDEL', KEYS[2], ARGV[1])
+return 1
+)";
+
+// One answer for the top list: the count, then id, best and name of each, best first.
+// KEYS: board, names. ARGV: n.
+const char* const TOP_SCRIPT = R"(
+local ids = redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'WITHSCORES')
+local out = {redis.call('ZCARD', KEYS[1])}
+for i = 1, #ids, 2 do
+  out[#out + 1] = ids[i + 1]
+  out[#out + 1] = redis.call('HGET', KEYS[2], ids[i]) or ''
+end
+return out
+)";
+
+}  // namespace
+
+// One connection taken from the idle list for one call, and given back unless it broke.
+class RedisStore::Lease final {
+public:
+    explicit Lease(RedisStore& store) : m_store(store) {
+        {
+            std::lock_guard lock(store.m_mutex);
+            if (!store.m_idle.empty()) {
+                m_context = store.m_idle.back();
+                store.m_idle.pop_back();
+            }
+        }
+        std::string error;
+        if (!m_context) m_context = store.Connect(error);
+        if (!m_context) throw StoreError(error);
+    }
+    ~Lease() {
+        if (m_context->err) {
+            redisFree(m_context);
+            return;
+        }
+        std::lock_guard lock(m_store.m_mutex);
+        m_store.m_idle.push_back(m_context);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    Reply Run(const std::vector<std::string>& args) {
+        Append(args);
+        return Get();
+    }
+    void Append(const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<size_t> lengths;
+        for (const std::string& a : args) {
+            argv.push_back(a.data());
+            lengths.push_back(a.size());
+        }
+        if (redisAppendCommandArgv(m_context, static_cast<int>(args.size()), argv.data(),
+                                   lengths.data()) != REDIS_OK)
+            throw StoreError(std::string("redis: ") + m_context->errstr);
+    }
+    Reply Get() {
+        void* raw = nullptr;
+        if (redisGetReply(m_context, &raw) != REDIS_OK || !raw) {
+            if (!m_context->err) m_context->err = REDIS_ERR_OTHER;
+            throw StoreError(std::string("redis: ") + m_context->errstr);
+        }
+        Reply reply(static_cast<redisReply*>(raw));
+        if (reply->type == REDIS_REPLY_ERROR)
+            throw StoreError("redis: " + std::string(reply->str, reply->len));
+        return reply;
+    }
+
+private:
+    RedisStore& m_store;
+    redisContext* m_context = nullptr;
+};
+
+redisContext* RedisStore::Connect(std::string& error) const {
+    const timeval timeout{2, 0};
+    redisContext* c = redisConnectWithTimeout(m_host.c_str(), m_port, timeout);
+    if (!c || c->err) {
+        error = "redis at " + m_host + ":" + std::to_string(m_port) + ": " +
+                (c ? c->errstr : "out of memory");
+        if (c) redisFree(c);
+        return nullptr;
+    }
+    redisSetTimeout(c, timeval{5, 0});
+    return c;
+}
+
+std::unique_ptr<RedisStore> RedisStore::Open(const std::string& host, int port,
+                                             const std::string& prefix, std::string& error) {
+    std::unique_ptr<RedisStore> store(new RedisStore(host, port, prefix));
+    try {
+        Lease lease(*store);
+        if (Str(lease.Run({"PING"}).get()) != "PONG") {
+            error = "redis at " + host + ":" + std::to_string(port) + " does not answer PING";
+            return nullptr;
+        }
+    } catch (const StoreError& e) {
+        error = e.what();
+        return nullptr;
+    }
+    return store;
+}
+
+RedisStore::~RedisStore() {
+    for (redisContext* c : m_idle) redisFree(c);
+}
+
+bool RedisStore::AddPlayer(const Player& p) {
+    Lease lease(*this);
+    const std::string key = Key("player", p.id);
+    if (Int(lease.Run({"HSETNX", key, "token", p.tokenHash}).get()) == 0) return false;
+    lease.Run({"HSET", key, "name", p.name});
+    lease.Run({"HSET", m_prefix + "names", p.id, p.name});
+    lease.Run({"SET", Key("token", p.tokenHash), p.id});
+    return true;
+}
+
+std::optional<Player> RedisStore::FindPlayerByToken(const std::string& tokenHash) {
+    Lease lease(*this);
+    const std::string id = Str(lease.Run({"GET", Key("token", tokenHash)}).get());
+    if (id.empty()) return std::nullopt;
+    Reply r = lease.Run({"HMGET", Key("player", id), "name", "token"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || Str(r->element[1]) != tokenHash)
+        return std::nullopt;
+    return Player{id, Str(r->element[0]), tokenHash};
+}
+
+std::optional<Player> RedisStore::FindPlayer(const std::string& id) {
+    Lease lease(*this);
+    Reply r = lease.Run({"HMGET", Key("player", id), "name", "token"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[1]->type == REDIS_REPLY_NIL)
+        return std::nullopt;
+    return Player{id, Str(r->element[0]), Str(r->element[1])};
+}
+
+bool RedisStore::DeletePlayer(const std::string& id) {
+    Lease lease(*this);
+    return Int(lease.Run({"EVAL", DELETE_SCRIPT, "4", Key("player", id), m_prefix + "names",
+                          Key("player-subs", id), Key("player-boards", id), id, m_prefix})
+                   .get()) == 1;
+}
+
+void RedisStore::AddTicket(const Ticket& t, long long lifetimeSeconds) {
+    Lease lease(*this);
+    const std::string key = Key("ticket", t.id);
+    if (Int(lease.Run({"HSETNX", key, "player", t.player}).get()) == 0)
+        throw StoreError("ticket id taken");
+    lease.Run({"HSET", key, "seed", std::to_string(t.seed), "issued", std::to_string(t.issued),
+               "used", "0"});
+    // Kept a day past its expiry, so that a late submission hears "expired", not "unknown".
+    lease.Run({"EXPIRE", key, std::to_string(lifetimeSeconds + 86400)});
+}
+
+std::optional<Ticket> RedisStore::FindTicket(const std::string& id) {
+    Lease lease(*this);
+    Reply r = lease.Run({"HMGET", Key("ticket", id), "player", "seed", "issued", "used"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 4 || r->element[3]->type == REDIS_REPLY_NIL)
+        return std::nullopt;
+    return Ticket{id, Str(r->element[0]), Int(r->element[1]), Int(r->element[2]),
+                  Str(r->element[3]) != "0"};
+}
+
+std::optional<Submission> RedisStore::FindSubmission(const std::string& hash) {
+    Lease lease(*this);
+    Reply r = lease.Run({"HMGET", Key("sub", hash), "player", "score", "best", "rank", "players"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 5 || r->element[0]->type == REDIS_REPLY_NIL)
+        return std::nullopt;
+    return Submission{Str(r->element[0]), Int(r->element[1]),
+                      Standing{true, Int(r->element[2]), Int(r->element[3]), Int(r->element[4])}};
+}
+
+CommitOutcome RedisStore::Commit(int version, const Ticket& ticket, const std::string& hash,
+                                 long long score, Standing& standing) {
+    Lease lease(*this);
+    const std::string v = std::to_string(version);
+    Reply r = lease.Run({"EVAL", COMMIT_SCRIPT, "6", Key("ticket", ticket.id), Key("sub", hash),
+                         Key("board", v), Key("player-subs", ticket.player),
+                         Key("player-boards", ticket.player), Key("player", ticket.player),
+                         ticket.player, std::to_string(score), hash, v});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: odd answer");
+    switch (Int(r->element[0])) {
+        case -1: return CommitOutcome::TicketUsed;
+        case -2: return CommitOutcome::RecordTaken;
+        case -3: return CommitOutcome::PlayerGone;
+        default: break;
+    }
+    if (r->elements != 4) throw StoreError("redis: odd answer");
+    standing = {true, Int(r->element[1]), Int(r->element[2]), Int(r->element[3])};
+    return CommitOutcome::Accepted;
+}
+
+Standing RedisStore::StandingOf(int version, const std::string& player) {
+    Lease lease(*this);
+    const std::string board = Key("board", std::to_string(version));
+    Standing out;
+    lease.Append({"ZCARD", board});
+    lease.Append({"ZSCORE", board, player});
+    out.players = Int(lease.Get().get());
+    Reply best = lease.Get();
+    if (best->type == REDIS_REPLY_NIL) return out;
+    out.ranked = true;
+    out.best = Int(best.get());
+    out.rank = Int(lease.Run({"ZCOUNT", board, "(" + std::to_string(out.best), "+inf"}).get()) + 1;
+    return out;
+}
+
+std::vector<TopEntry> RedisStore::Top(int version, int n, long long& players) {
+    Lease lease(*this);
+    Reply r = lease.Run({"EVAL", TOP_SCRIPT, "2", Key("board", std::to_string(version)),
+                         m_prefix + "names", std::to_string(n)});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || r->elements % 2 != 1)
+        throw StoreError("redis: odd answer");
+    players = Int(r->element[0]);
+    std::vector<TopEntry> out;
+    for (size_t i = 1; i + 1 < r->elements; i += 2)
+        out.push_back({Str(r->element[i + 1]), Int(r->element[i])});
+    return out;
+}
+
+void RedisStore::BulkLoad(int version, const std::vector<Player>& players,
+                          const std::vector<std::pair<size_t, long long>>& scores) {
+    Lease lease(*this);
+    const std::string v = std::to_string(version);
+    const std::string board = Key("board", v);
+    size_t pending = 0;
+    auto drain = [&] {
+        for (; pending > 0; --pending) lease.Get();
+    };
+    for (const Player& p : players) {
+        lease.Append({"HSET", Key("player", p.id), "token", p.tokenHash, "name", p.name});
+        lease.Append({"HSET", m_prefix + "names", p.id, p.name});
+        lease.Append({"SADD", Key("player-boards", p.id), v});
+        lease.Append({"SET", Key("token", p.tokenHash), p.id});
+        pending += 4;
+        if (pending > 3000) drain();
+    }
+    for (const auto& [index, score] : scores) {
+        lease.Append({"ZADD", board, "GT", std::to_string(score), players.at(index).id});
+        if (++pending > 3000) drain();
+    }
+    drain();
+}
+
+}  // namespace board

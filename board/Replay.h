@@ -1,0 +1,51 @@
+// A submitted record: what the board reads from it before a replay, and the replay itself, run
+// by the game headless in a process of its own.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace board {
+
+struct RecordLimits {
+    size_t maxBytes = 1u << 20;
+    long maxFrames = 60L * 60 * 60;  ///< an hour of play at 60 frames a second
+};
+
+/// The lines the board checks before it spends a replay on a record.
+struct RecordHeader {
+    int version = 0;
+    long long seed = 0;
+    std::string ticket;
+    long lastFrame = 0;  ///< the highest frame any line names
+};
+
+/// Reads the header lines (`version`, `seed`, `ticket`, once each) and every line's frame. On a
+/// record that is unparsable or over the limits returns nothing and sets `error`.
+std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
+                                             std::string& error);
+
+/// True when `text` is well-formed UTF-8.
+bool ValidUtf8(const std::string& text);
+
+/// The record as the game replays it: the ticket line left out (the board checked it).
+std::string WithoutTicketLine(const std::string& record);
+
+struct ReplaySettings {
+    std::string game;        ///< the frostclimb executable that replays this version's records
+    long long seed = 0;      ///< the ticket's seed: the game refuses a record of another
+    long maxFrames = 0;      ///< --frames for the run
+    int timeoutSeconds = 60; ///< the run is killed after this long
+};
+
+struct ReplayResult {
+    bool finished = false;  ///< the run reached a game over within its caps
+    long long score = 0;    ///< the play's score at its game over
+    std::string error;      ///< why not finished
+};
+
+/// Runs `game --headless --input RECORD` on a temporary data folder with no content server,
+/// stopping at the first game over; the folder is removed afterwards. Never throws.
+ReplayResult Replay(const std::string& record, const ReplaySettings& settings);
+
+}  // namespace board

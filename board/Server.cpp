@@ -1,0 +1,405 @@
+#include "board/Server.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "board/Secrets.h"
+
+namespace board {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr size_t NAME_LIMIT = 24;
+constexpr int TOP_LIMIT = 100;
+// The largest seed a ticket gives, as the game draws its own.
+constexpr long long SEED_LIMIT = (1LL << 53) - 1;
+
+void Answer(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void Refuse(httplib::Response& res, int status, const std::string& reason) {
+    Answer(res, status, {{"error", reason}});
+}
+
+// The request body as a JSON object; an empty body is an empty object.
+std::optional<json> BodyObject(const httplib::Request& req, httplib::Response& res) {
+    if (req.body.empty()) return json::object();
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object()) {
+        Refuse(res, 400, "the body must be a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+json StandingJson(const Standing& s) {
+    return {{"best", s.best}, {"rank", s.ranked ? json(s.rank) : json(nullptr)},
+            {"players", s.players}};
+}
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The number in a query parameter, when it is one.
+std::optional<long long> QueryNumber(const httplib::Request& req, const char* name) {
+    const std::string v = req.get_param_value(name);
+    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(v);
+}
+
+}  // namespace
+
+std::string NameProblem(const std::string& name) {
+    if (!ValidUtf8(name)) return "the name is not UTF-8";
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if ((c & 0xC0) != 0x80) ++characters;
+        // C0 controls and DEL; C1 controls are U+0080..U+009F, encoded C2 80..C2 9F.
+        if (c < 0x20 || c == 0x7F ||
+            (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0))
+            return "the name has a control character";
+    }
+    if (characters > NAME_LIMIT)
+        return "the name is longer than " + std::to_string(NAME_LIMIT) + " characters";
+    return {};
+}
+
+std::string MakePseudonym() {
+    static const char* const ANIMALS[] = {"Penguin", "Puffin", "Walrus", "Seal",
+                                          "Narwhal", "Ermine", "Lynx",   "Yak"};
+    const long long pick = RandomBelow(8 * 9000) - 1;
+    return std::string(ANIMALS[pick % 8]) + "-" + std::to_string(1000 + pick / 8);
+}
+
+BoardServer::BoardServer(Store& store, ServerSettings settings)
+    : m_store(store), m_settings(std::move(settings)),
+      m_pool(m_settings.workers, m_settings.queueCap) {
+    if (!m_settings.certFile.empty() && !m_settings.keyFile.empty())
+        m_http = std::make_unique<httplib::SSLServer>(m_settings.certFile.c_str(),
+                                                      m_settings.keyFile.c_str());
+    else
+        m_http = std::make_unique<httplib::Server>();
+    // Requests that wait for a replay take at most workers + queue threads; the rest stay free
+    // for everything else. A kept-alive connection holds its thread, so idle ones go soon.
+    const size_t threads = static_cast<size_t>(m_settings.workers) + m_settings.queueCap + 32;
+    m_http->set_keep_alive_timeout(2);
+    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // A record of the largest size still fits with JSON escapes.
+    m_http->set_payload_max_length(m_settings.limits.maxBytes * 2 + 4096);
+    // Small answers go out at once, not after the peer's delayed acknowledgement.
+    m_http->set_tcp_nodelay(true);
+    m_http->set_read_timeout(10);
+    m_http->set_write_timeout(10);
+    m_http->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const StoreError&) {
+                Refuse(res, 503, "the store is unavailable");
+            } catch (...) {
+                Refuse(res, 500, "internal error");
+            }
+        });
+    Routes();
+}
+
+BoardServer::~BoardServer() { Stop(); }
+
+bool BoardServer::Valid() const { return m_http->is_valid(); }
+
+int BoardServer::Start(const std::string& host, int port) {
+    const int bound = port == 0 ? m_http->bind_to_any_port(host)
+                                : (m_http->bind_to_port(host, port) ? port : -1);
+    if (bound < 0) return -1;
+    m_listenDone = false;
+    m_thread = std::thread([this] {
+        m_http->listen_after_bind();
+        m_listenDone = true;
+    });
+    // A stop before the loop runs would be lost: the server is not stoppable until it runs.
+    while (!m_http->is_running() && !m_listenDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_listenDone ? -1 : bound;
+}
+
+bool BoardServer::Listen(const std::string& host, int port) {
+    return m_http->listen(host, port);
+}
+
+void BoardServer::Stop() {
+    m_http->stop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int BoardServer::CurrentVersion() const {
+    for (auto it = m_settings.games.rbegin(); it != m_settings.games.rend(); ++it)
+        if (!m_settings.retired.count(it->first)) return it->first;
+    return m_settings.games.empty() ? 1 : m_settings.games.rbegin()->first;
+}
+
+void BoardServer::Routes() {
+    auto bind = [this](void (BoardServer::*method)(const httplib::Request&, httplib::Response&)) {
+        return [this, method](const httplib::Request& req, httplib::Response& res) {
+            (this->*method)(req, res);
+        };
+    };
+    m_http->Post("/v1/players", bind(&BoardServer::CreatePlayer));
+    m_http->Delete(R"(/v1/players/([^/]+))", bind(&BoardServer::DeletePlayer));
+    m_http->Get(R"(/v1/players/([^/]+))", bind(&BoardServer::GetPlayer));
+    m_http->Post("/v1/tickets", bind(&BoardServer::IssueTicket));
+    m_http->Post("/v1/scores", bind(&BoardServer::SubmitScore));
+    m_http->Get("/v1/top", bind(&BoardServer::GetTop));
+    m_http->Get("/", bind(&BoardServer::Page));
+}
+
+std::optional<Player> BoardServer::Authorize(const httplib::Request& req, httplib::Response& res,
+                                             const std::string& id) {
+    const std::string header = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.compare(0, prefix.size(), prefix) != 0 || header.size() == prefix.size()) {
+        Refuse(res, 401, "a bearer token is required");
+        return std::nullopt;
+    }
+    const std::string hash = Sha256Hex(header.substr(prefix.size()));
+    std::optional<Player> player = id.empty() ? m_store.FindPlayerByToken(hash) : m_store.FindPlayer(id);
+    if (!player || !SameSecret(hash, player->tokenHash)) {
+        Refuse(res, 401, "wrong token");
+        return std::nullopt;
+    }
+    return player;
+}
+
+bool BoardServer::WithinRate(const std::string& player) {
+    const long long now = m_settings.clock();
+    std::lock_guard lock(m_rateMutex);
+    // Forgets players quiet for a minute, so that the map stays small.
+    if (m_recent.size() > 10000)
+        std::erase_if(m_recent, [now](const auto& e) { return e.second.empty() || e.second.back() <= now - 60; });
+    std::deque<long long>& times = m_recent[player];
+    while (!times.empty() && times.front() <= now - 60) times.pop_front();
+    if (times.size() >= static_cast<size_t>(m_settings.submissionsPerMinute)) return false;
+    times.push_back(now);
+    return true;
+}
+
+void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& res) {
+    std::optional<json> body = BodyObject(req, res);
+    if (!body) return;
+    std::string name;
+    if (body->contains("name") && !(*body)["name"].is_null()) {
+        if (!(*body)["name"].is_string()) return Refuse(res, 400, "the name must be a string");
+        name = (*body)["name"].get<std::string>();
+        if (const std::string problem = NameProblem(name); !problem.empty())
+            return Refuse(res, 400, problem);
+    }
+    if (name.empty()) name = MakePseudonym();
+    const std::string token = RandomHex(32);
+    Player player{RandomHex(8), name, Sha256Hex(token)};
+    if (token.empty() || player.id.empty() || player.tokenHash.empty())
+        return Refuse(res, 500, "no random numbers");
+    if (!m_store.AddPlayer(player)) return Refuse(res, 503, "try again");
+    Answer(res, 200, {{"player", player.id}, {"token", token}, {"name", player.name}});
+}
+
+void BoardServer::DeletePlayer(const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    if (!Authorize(req, res, id)) return;
+    m_store.DeletePlayer(id);
+    Answer(res, 200, {{"deleted", true}});
+}
+
+void BoardServer::IssueTicket(const httplib::Request& req, httplib::Response& res) {
+    std::optional<json> body = BodyObject(req, res);
+    if (!body) return;
+    std::string id;
+    if (body->contains("player")) {
+        if (!(*body)["player"].is_string()) return Refuse(res, 400, "player must be a string");
+        id = (*body)["player"].get<std::string>();
+    }
+    std::optional<Player> player = Authorize(req, res, id);
+    if (!player) return;
+    Ticket ticket{RandomHex(16), player->id, RandomBelow(SEED_LIMIT), m_settings.clock(), false};
+    if (ticket.id.empty() || ticket.seed == 0) return Refuse(res, 500, "no random numbers");
+    m_store.AddTicket(ticket, m_settings.ticketLifetimeSeconds);
+    Answer(res, 200, {{"ticket", ticket.id}, {"seed", ticket.seed}});
+}
+
+void BoardServer::SubmitScore(const httplib::Request& req, httplib::Response& res) {
+    std::optional<json> body = BodyObject(req, res);
+    if (!body) return;
+    const json& b = *body;
+    if (!b.contains("player") || !b["player"].is_string())
+        return Refuse(res, 400, "player must be a string");
+    std::optional<Player> player = Authorize(req, res, b["player"].get<std::string>());
+    if (!player) return;
+    if (!WithinRate(player->id)) {
+        res.set_header("Retry-After", "60");
+        return Refuse(res, 429, "more than " + std::to_string(m_settings.submissionsPerMinute) +
+                                    " submissions a minute");
+    }
+    if (!b.contains("score") || !b["score"].is_number_integer() || b["score"].get<long long>() < 0)
+        return Refuse(res, 400, "score must be a whole number, 0 or more");
+    if (!b.contains("ticket") || !b["ticket"].is_string())
+        return Refuse(res, 400, "ticket must be a string");
+    if (!b.contains("record") || !b["record"].is_string())
+        return Refuse(res, 400, "record must be a string");
+    const long long score = b["score"].get<long long>();
+    const std::string ticketId = b["ticket"].get<std::string>();
+    const std::string& record = b["record"].get_ref<const std::string&>();
+    if (record.size() > m_settings.limits.maxBytes)
+        return Refuse(res, 413, "the record is longer than " +
+                                    std::to_string(m_settings.limits.maxBytes) + " bytes");
+    std::string error;
+    const std::optional<RecordHeader> header = ReadRecordHeader(record, m_settings.limits, error);
+    if (!header) return Refuse(res, 422, error);
+    const std::string hash = Sha256Hex(record);
+
+    // A record already accepted: the same answer for its player's retry, nothing for a copy.
+    auto earlier = [&](const Submission& s) {
+        if (s.player != player->id)
+            return Refuse(res, 409, "another player sent this record first");
+        if (s.score != score)
+            return Refuse(res, 422, "this record was accepted with the score " +
+                                        std::to_string(s.score));
+        json answer = StandingJson(s.standing);
+        answer["accepted"] = true;
+        Answer(res, 200, answer);
+    };
+    if (std::optional<Submission> s = m_store.FindSubmission(hash)) return earlier(*s);
+
+    const auto game = m_settings.games.find(header->version);
+    if (game == m_settings.games.end())
+        return Refuse(res, 422, "records of version " + std::to_string(header->version) +
+                                    " are not ranked here");
+    if (m_settings.retired.count(header->version))
+        return Refuse(res, 422, "version " + std::to_string(header->version) + " is retired");
+    if (header->ticket != ticketId) return Refuse(res, 422, "the record is of another ticket");
+    const std::optional<Ticket> ticket = m_store.FindTicket(ticketId);
+    if (!ticket) return Refuse(res, 422, "unknown ticket");
+    if (ticket->player != player->id) return Refuse(res, 422, "the ticket is another player's");
+    if (ticket->used) return Refuse(res, 422, "the ticket was used");
+    if (m_settings.clock() - ticket->issued > m_settings.ticketLifetimeSeconds)
+        return Refuse(res, 422, "the ticket expired");
+    if (header->seed != ticket->seed) return Refuse(res, 422, "the record is not of the ticket's seed");
+
+    ReplaySettings replay;
+    replay.game = game->second;
+    replay.seed = ticket->seed;
+    replay.maxFrames = std::min(m_settings.limits.maxFrames, header->lastFrame + m_settings.idleFrames);
+    replay.timeoutSeconds = m_settings.replayTimeoutSeconds;
+    // The job holds its own copy: a request that gave up leaves nothing dangling.
+    auto job = m_pool.Submit([record = record, replay] { return Replay(record, replay); });
+    if (!job) {
+        res.set_header("Retry-After", "10");
+        return Refuse(res, 503, "too many replays waiting; try again later");
+    }
+    const ReplayResult result = job->get();
+    if (!result.finished) return Refuse(res, 422, result.error);
+    if (result.score != score)
+        return Refuse(res, 422, "the replay reaches " + std::to_string(result.score) + ", not " +
+                                    std::to_string(score));
+
+    Standing standing;
+    switch (m_store.Commit(header->version, *ticket, hash, score, standing)) {
+        case CommitOutcome::Accepted: break;
+        case CommitOutcome::TicketUsed: return Refuse(res, 422, "the ticket was used");
+        case CommitOutcome::PlayerGone: return Refuse(res, 401, "wrong token");
+        case CommitOutcome::RecordTaken:
+            // Sent twice at once: the first to finish counts.
+            if (std::optional<Submission> s = m_store.FindSubmission(hash)) return earlier(*s);
+            return Refuse(res, 409, "another player sent this record first");
+    }
+    json answer = StandingJson(standing);
+    answer["accepted"] = true;
+    Answer(res, 200, answer);
+}
+
+void BoardServer::GetTop(const httplib::Request& req, httplib::Response& res) {
+    long long n = 10;
+    if (req.has_param("n")) {
+        const std::optional<long long> given = QueryNumber(req, "n");
+        if (!given || *given < 1) return Refuse(res, 400, "n must be a whole number, 1 or more");
+        n = std::min<long long>(*given, TOP_LIMIT);
+    }
+    int version = CurrentVersion();
+    if (req.has_param("version")) {
+        const std::optional<long long> given = QueryNumber(req, "version");
+        if (!given) return Refuse(res, 400, "version must be a whole number");
+        version = static_cast<int>(*given);
+    }
+    long long players = 0;
+    const std::vector<TopEntry> top = m_store.Top(version, static_cast<int>(n), players);
+    json rows = json::array();
+    for (const TopEntry& e : top) rows.push_back({{"name", e.name}, {"score", e.score}});
+    Answer(res, 200, {{"players", players}, {"top", rows}});
+}
+
+void BoardServer::GetPlayer(const httplib::Request& req, httplib::Response& res) {
+    int version = CurrentVersion();
+    if (req.has_param("version")) {
+        const std::optional<long long> given = QueryNumber(req, "version");
+        if (!given) return Refuse(res, 400, "version must be a whole number");
+        version = static_cast<int>(*given);
+    }
+    const std::optional<Player> player = m_store.FindPlayer(req.matches[1]);
+    if (!player) return Refuse(res, 404, "no such player");
+    json answer = StandingJson(m_store.StandingOf(version, player->id));
+    answer["name"] = player->name;
+    Answer(res, 200, answer);
+}
+
+void BoardServer::Page(const httplib::Request&, httplib::Response& res) {
+    long long players = 0;
+    const std::vector<TopEntry> top = m_store.Top(CurrentVersion(), TOP_LIMIT, players);
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Frostclimb: top 100</title>\n<style>\n"
+        "body{font-family:sans-serif;margin:0 auto;max-width:32em;padding:1em}\n"
+        "table{width:100%;border-collapse:collapse}\n"
+        "td,th{padding:.4em;border-bottom:1px solid #ccc;text-align:left}\n"
+        "td.score,th.score,td.rank{text-align:right}\n"
+        "</style>\n</head>\n<body>\n<h1>Frostclimb: top 100</h1>\n";
+    html += "<p id=\"players\">" + std::to_string(players) +
+            (players == 1 ? " player" : " players") + " on the board</p>\n";
+    if (top.empty()) {
+        html += "<p id=\"empty\">No scores yet.</p>\n";
+    } else {
+        html += "<table id=\"top\">\n<thead><tr><th class=\"rank\">#</th><th>Name</th>"
+                "<th class=\"score\">Score</th></tr></thead>\n<tbody>\n";
+        long long rank = 0, previous = -1;
+        for (size_t i = 0; i < top.size(); ++i) {
+            // Equal scores share a rank, as the API counts it.
+            if (top[i].score != previous) rank = static_cast<long long>(i) + 1;
+            previous = top[i].score;
+            html += "<tr><td class=\"rank\">" + std::to_string(rank) + "</td><td class=\"name\">" +
+                    HtmlEscape(top[i].name) + "</td><td class=\"score\">" +
+                    std::to_string(top[i].score) + "</td></tr>\n";
+        }
+        html += "</tbody>\n</table>\n";
+    }
+    html += "</body>\n</html>\n";
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(html, "text/html; charset=utf-8");
+}
+
+}  // namespace board

@@ -1,0 +1,43 @@
+// The board on one SQLite file: one connection behind a lock that is held for one statement or
+// transaction at a time, never across a replay.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "board/Store.h"
+
+struct sqlite3;
+
+namespace board {
+
+class SqliteStore final : public Store {
+public:
+    /// Opens or creates the file and its tables; nullptr with `error` set when it cannot.
+    static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string& error);
+    ~SqliteStore() override;
+
+    bool AddPlayer(const Player& player) override;
+    std::optional<Player> FindPlayer(const std::string& id) override;
+    std::optional<Player> FindPlayerByToken(const std::string& tokenHash) override;
+    bool DeletePlayer(const std::string& id) override;
+    void AddTicket(const Ticket& ticket, long long lifetimeSeconds) override;
+    std::optional<Ticket> FindTicket(const std::string& id) override;
+    std::optional<Submission> FindSubmission(const std::string& recordHash) override;
+    CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
+                         long long score, Standing& standing) override;
+    Standing StandingOf(int version, const std::string& player) override;
+    std::vector<TopEntry> Top(int version, int n, long long& players) override;
+    void BulkLoad(int version, const std::vector<Player>& players,
+                  const std::vector<std::pair<size_t, long long>>& scores) override;
+
+private:
+    explicit SqliteStore(sqlite3* db) : m_db(db) {}
+    Standing StandingLocked(int version, const std::string& player);
+    long long PlayersLocked(int version);
+
+    sqlite3* m_db;
+    std::mutex m_mutex;
+};
+
+}  // namespace board

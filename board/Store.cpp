@@ -1,0 +1,28 @@
+#include "board/Store.h"
+
+#include "board/RedisStore.h"
+#include "board/SqliteStore.h"
+
+namespace board {
+
+std::unique_ptr<Store> OpenStore(const std::string& where, std::string& error) {
+    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7) return SqliteStore::Open(where.substr(7), error);
+    const std::string scheme = "redis://";
+    if (where.rfind(scheme, 0) == 0) {
+        const std::string address = where.substr(scheme.size());
+        const size_t colon = address.rfind(':');
+        const std::string host = colon == std::string::npos ? address : address.substr(0, colon);
+        const std::string port = colon == std::string::npos ? "6379" : address.substr(colon + 1);
+        if (host.empty() || port.empty() || port.size() > 5 ||
+            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
+            std::stoi(port) > 65535) {
+            error = "the store " + where + " is not redis://HOST:PORT";
+            return nullptr;
+        }
+        return RedisStore::Open(host, std::stoi(port), "fcb:", error);
+    }
+    error = "the store must be sqlite:PATH or redis://HOST:PORT, not " + where;
+    return nullptr;
+}
+
+}  // namespace board

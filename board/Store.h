@@ -1,0 +1,92 @@
+// Where the board keeps its players, tickets, accepted records and bests: one interface, kept
+// by SQLite on one machine or by Redis for several board servers sharing one store.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace board {
+
+struct Player {
+    std::string id;
+    std::string name;
+    std::string tokenHash;  ///< SHA-256 of the token, hex; the token itself is never kept
+};
+
+struct Ticket {
+    std::string id;
+    std::string player;
+    long long seed = 0;
+    long long issued = 0;  ///< seconds since the epoch
+    bool used = false;
+};
+
+/// Where a player stands on one board. `ranked` is false while they have no score there.
+struct Standing {
+    bool ranked = false;
+    long long best = 0;
+    long long rank = 0;     ///< 1 + the number of players with a strictly higher best
+    long long players = 0;  ///< players with a score on the board
+};
+
+/// An accepted record, kept under its hash with the answer it got, so that a retry gets it again.
+struct Submission {
+    std::string player;
+    long long score = 0;
+    Standing standing;
+};
+
+struct TopEntry {
+    std::string name;
+    long long score = 0;
+};
+
+enum class CommitOutcome { Accepted, TicketUsed, RecordTaken, PlayerGone };
+
+/// The store could not be reached or refused a command; the request gets 503, nothing is half done.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Every method is safe to call from several threads at once and may throw StoreError.
+class Store {
+public:
+    virtual ~Store() = default;
+
+    /// False when a player with that id exists.
+    virtual bool AddPlayer(const Player& player) = 0;
+    virtual std::optional<Player> FindPlayer(const std::string& id) = 0;
+    /// The player whose token has this hash (a hash of 32 random bytes: looking it up shows
+    /// nothing of the token).
+    virtual std::optional<Player> FindPlayerByToken(const std::string& tokenHash) = 0;
+    /// Removes the player with their tickets, records and scores on every board. False when unknown.
+    virtual bool DeletePlayer(const std::string& id) = 0;
+
+    /// `lifetimeSeconds` lets a store forget the ticket some time after it expired.
+    virtual void AddTicket(const Ticket& ticket, long long lifetimeSeconds) = 0;
+    virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
+
+    virtual std::optional<Submission> FindSubmission(const std::string& recordHash) = 0;
+    /// In one step: marks the ticket used, keeps the record's hash for its player, raises the
+    /// player's best on the version's board to `score` when higher, and gives the standing after.
+    /// Nothing changes unless the outcome is Accepted.
+    virtual CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
+                                 long long score, Standing& standing) = 0;
+
+    virtual Standing StandingOf(int version, const std::string& player) = 0;
+    /// The `n` best, best first; and the number of players on the board.
+    virtual std::vector<TopEntry> Top(int version, int n, long long& players) = 0;
+
+    /// For the load bench only: puts players and raises their bests without tickets or replays.
+    /// `scores` pairs an index into `players` with a score.
+    virtual void BulkLoad(int version, const std::vector<Player>& players,
+                          const std::vector<std::pair<size_t, long long>>& scores) = 0;
+};
+
+/// "sqlite:PATH" or "redis://HOST:PORT"; nullptr with `error` set when it cannot be opened.
+std::unique_ptr<Store> OpenStore(const std::string& where, std::string& error);
+
+}  // namespace board

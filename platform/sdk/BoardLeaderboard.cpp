@@ -1,0 +1,642 @@
+#include "platform/sdk/BoardLeaderboard.h"
+
+#include <curl/curl.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "platform/core/Trace.h"
+#include "platform/sdk/SqliteFile.h"
+
+namespace fc {
+namespace {
+
+constexpr const char* BOARD_SCHEMA =
+    "CREATE TABLE IF NOT EXISTS board_account(base TEXT PRIMARY KEY, player TEXT NOT NULL, "
+    "token TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS board_ticket(base TEXT PRIMARY KEY, ticket TEXT NOT NULL, "
+    "seed INTEGER NOT NULL, at INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS board_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, base TEXT NOT "
+    "NULL, score INTEGER NOT NULL, ticket TEXT NOT NULL, record TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS board_answers(base TEXT NOT NULL, what TEXT NOT NULL, body TEXT "
+    "NOT NULL, PRIMARY KEY(base, what));";
+
+// Answers larger than this are not a board's.
+constexpr size_t MAX_ANSWER_BYTES = 1u << 20;
+constexpr int MAX_TOP_ROWS = 100;
+
+std::shared_ptr<BoardLeaderboard> s_active;
+
+std::string WithoutSlash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Finalizes on every way out.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+    explicit operator bool() const { return stmt != nullptr; }
+    Statement& Text(int i, const std::string& s) {
+        sqlite3_bind_text(stmt, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Int(int i, int64_t v) {
+        sqlite3_bind_int64(stmt, i, v);
+        return *this;
+    }
+    bool Row() { return stmt && sqlite3_step(stmt) == SQLITE_ROW; }
+    bool Done() { return stmt && sqlite3_step(stmt) == SQLITE_DONE; }
+    std::string Column(int i) {
+        const unsigned char* text = sqlite3_column_text(stmt, i);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+};
+
+class Store final {
+public:
+    explicit Store(const std::string& path) : m_file(path, "board store", BOARD_SCHEMA) {}
+    Statement Prepare(const char* sql) { return Statement{m_file.Prepare(sql)}; }
+
+private:
+    SqliteFile m_file;
+};
+
+std::optional<nlohmann::json> ParseObject(const std::string& text) {
+    nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return std::nullopt;
+    return body;
+}
+
+// Ids and tickets are whatever the server made them, text or a whole number.
+bool IsId(const nlohmann::json& v) {
+    return (v.is_string() && !v.get<std::string>().empty()) || v.is_number_integer();
+}
+
+std::string IdText(const nlohmann::json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+bool IsCount(const nlohmann::json& body, const char* field) {
+    return body.contains(field) && body[field].is_number_integer() &&
+           body[field].get<int64_t>() >= 0;
+}
+
+// The shapes the client relies on; anything else counts as no answer.
+bool ValidTop(const nlohmann::json& b) {
+    if (!IsCount(b, "players") || !b.contains("top") || !b["top"].is_array()) return false;
+    return std::all_of(b["top"].begin(), b["top"].end(), [](const nlohmann::json& row) {
+        return row.is_object() && row.contains("name") && row["name"].is_string() &&
+               row.contains("score") && row["score"].is_number_integer();
+    });
+}
+
+bool ValidOwn(const nlohmann::json& b) {
+    return b.contains("name") && b["name"].is_string() && IsCount(b, "best") &&
+           IsCount(b, "rank") && IsCount(b, "players");
+}
+
+// What a refusal says, for the trace line that drops it.
+std::string Reason(const std::string& body) {
+    std::string reason;
+    if (auto b = ParseObject(body)) {
+        for (const char* field : {"reason", "error", "message"})
+            if (b->contains(field) && (*b)[field].is_string()) {
+                reason = (*b)[field].get<std::string>();
+                break;
+            }
+    }
+    if (reason.size() > 200) reason.resize(200);
+    return reason;
+}
+
+size_t CollectBody(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<std::string*>(user);
+    if (body->size() + size * count > MAX_ANSWER_BYTES) return 0;
+    body->append(data, size * count);
+    return size * count;
+}
+
+int CheckCutOff(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+struct BoardLeaderboard::Reply {
+    int status = 0;  // 0: no answer
+    std::string body;
+    std::string error;  // why there was no answer
+};
+
+struct BoardLeaderboard::Account {
+    nlohmann::json player;
+    std::string token;
+};
+
+std::string BoardLeaderboard::Ticket::Word() const {
+    const std::string text = IsId(id) ? IdText(id) : "";
+    const bool word =
+        !text.empty() && text.size() <= 200 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 127; });
+    return word ? text : "";
+}
+
+BoardLeaderboard::BoardLeaderboard(std::string baseUrl, std::string databasePath,
+                                   std::string boardId, std::string localPlayer,
+                                   std::shared_ptr<Leaderboard> local)
+    : m_base(WithoutSlash(std::move(baseUrl))),
+      m_path(std::move(databasePath)),
+      m_boardId(std::move(boardId)),
+      m_localPlayer(std::move(localPlayer)),
+      m_local(std::move(local)) {
+    // What earlier runs left: read once, before the first frame.
+    Store store(m_path);
+    Statement ticket = store.Prepare("SELECT ticket, seed, at FROM board_ticket WHERE base = ?1");
+    if (ticket) ticket.Text(1, m_base);
+    if (ticket.Row()) {
+        const nlohmann::json id = nlohmann::json::parse(ticket.Column(0), nullptr, false);
+        const auto age = std::chrono::seconds(Now() - sqlite3_column_int64(ticket.stmt, 2));
+        Ticket t{id, static_cast<long>(sqlite3_column_int64(ticket.stmt, 1))};
+        if (!t.Word().empty() && age < TICKET_LIFETIME) m_ticket = std::move(t);
+    }
+    Statement answers = store.Prepare("SELECT what, body FROM board_answers WHERE base = ?1");
+    if (answers) answers.Text(1, m_base);
+    while (answers.Row())
+        if (auto body = ParseObject(answers.Column(1))) ApplyAnswer(answers.Column(0), *body);
+    static std::once_flag s_curl;
+    std::call_once(s_curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    for (int lane = 0; lane < LANES; ++lane)
+        m_threads[lane] = std::thread([this, lane] { Work(static_cast<Lane>(lane)); });
+}
+
+BoardLeaderboard::~BoardLeaderboard() { Finish(std::chrono::milliseconds(0)); }
+
+std::shared_ptr<BoardLeaderboard> BoardLeaderboard::Active() { return s_active; }
+
+void BoardLeaderboard::SetActive(std::shared_ptr<BoardLeaderboard> board) {
+    s_active = std::move(board);
+}
+
+// Worker --------------------------------------------------------------------------------------
+
+void BoardLeaderboard::Queue(Lane lane, std::function<void()> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop) return;
+        m_jobs[lane].push_back(std::move(job));
+    }
+    m_wake.notify_all();
+}
+
+void BoardLeaderboard::Answer(std::function<void()> result) {
+    std::lock_guard lock(m_mutex);
+    m_results.push_back(std::move(result));
+}
+
+void BoardLeaderboard::Work(Lane lane) {
+    std::unique_lock lock(m_mutex);
+    std::deque<std::function<void()>>& jobs = m_jobs[lane];
+    while (true) {
+        m_wake.wait(lock, [&] { return m_stop || !jobs.empty(); });
+        if (jobs.empty()) return;  // stopping, nothing left
+        std::function<void()> job = std::move(jobs.front());
+        jobs.pop_front();
+        m_busy[lane] = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        m_busy[lane] = false;
+        m_idle.notify_all();
+    }
+}
+
+std::optional<nlohmann::json> BoardLeaderboard::PlayerId() {
+    std::lock_guard lock(m_accountMutex);
+    if (!m_account) return std::nullopt;
+    return m_account->player;
+}
+
+BoardLeaderboard::Reply BoardLeaderboard::Call(const std::string& method, const std::string& path,
+                                               const std::string& body, bool withToken,
+                                               long timeoutMs) {
+    Reply reply;
+    if (m_cutOff) {
+        reply.error = "cut off at exit";
+        return reply;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        reply.error = "could not start the transfer";
+        return reply;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+    headers = curl_slist_append(headers, "Expect:");
+    if (method == "POST") headers = curl_slist_append(headers, "Content-Type: application/json");
+    if (withToken) {
+        std::lock_guard lock(m_accountMutex);
+        if (m_account)
+            headers =
+                curl_slist_append(headers, ("Authorization: Bearer " + m_account->token).c_str());
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    const std::string url = m_base + path;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The token is for this server only: no redirect takes it elsewhere.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Frostclimb/1.0");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckCutOff);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &m_cutOff);
+    if (method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    }
+    const CURLcode result = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OK) {
+        reply.status = static_cast<int>(status);
+    } else {
+        reply.body.clear();
+        reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return reply;
+}
+
+void BoardLeaderboard::TraceReply(const std::string& request, const Reply& reply,
+                                  const std::string& result, const std::string& reason) {
+    nlohmann::json fields = {{"request", request}, {"status", reply.status}, {"result", result}};
+    if (!reply.error.empty()) fields["error"] = reply.error;
+    if (!reason.empty()) fields["reason"] = reason;
+    Answer([fields = std::move(fields)] { Trace::Emit("board", fields); });
+}
+
+bool BoardLeaderboard::EnsurePlayer() {
+    // Held throughout: the player is made once, whichever thread asks first.
+    std::lock_guard accountLock(m_accountMutex);
+    if (!m_accountLoaded) {
+        m_accountLoaded = true;
+        Store store(m_path);
+        Statement q = store.Prepare("SELECT player, token FROM board_account WHERE base = ?1");
+        if (q) q.Text(1, m_base);
+        if (q.Row()) {
+            nlohmann::json player = nlohmann::json::parse(q.Column(0), nullptr, false);
+            if (IsId(player) && !q.Column(1).empty())
+                m_account = std::make_unique<Account>(Account{player, q.Column(1)});
+        }
+    }
+    if (m_account) return true;
+    // No name: the server makes a pseudonym, so nothing of the player's goes out.
+    const Reply reply = Call("POST", "/v1/players", "{}", false);
+    const auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
+    if (!body || !body->contains("player") || !IsId((*body)["player"]) ||
+        !body->contains("token") || !(*body)["token"].is_string() ||
+        (*body)["token"].get<std::string>().empty()) {
+        TraceReply("POST /v1/players", reply, reply.status == 200 ? "unreadable" : "failed");
+        return false;
+    }
+    Account account{(*body)["player"], (*body)["token"].get<std::string>()};
+    Store store(m_path);
+    Statement keep = store.Prepare(
+        "INSERT OR REPLACE INTO board_account(base, player, token) VALUES(?1, ?2, ?3)");
+    if (keep) keep.Text(1, m_base).Text(2, account.player.dump()).Text(3, account.token);
+    if (!keep.Done()) {
+        // A player we could not keep would be made again on every start.
+        TraceReply("POST /v1/players", reply, "not stored");
+        return false;
+    }
+    m_account = std::make_unique<Account>(std::move(account));
+    TraceReply("POST /v1/players", reply, "ok");
+    return true;
+}
+
+void BoardLeaderboard::SendOutbox() {
+    if (!EnsurePlayer()) return;
+    while (true) {
+        int64_t id = 0;
+        int64_t score = 0;
+        std::string ticket, record;
+        {
+            Store store(m_path);
+            Statement q = store.Prepare(
+                "SELECT id, score, ticket, record FROM board_outbox WHERE base = ?1 ORDER BY id "
+                "LIMIT 1");
+            if (q) q.Text(1, m_base);
+            if (!q.Row()) return;
+            id = sqlite3_column_int64(q.stmt, 0);
+            score = sqlite3_column_int64(q.stmt, 1);
+            ticket = q.Column(2);
+            record = q.Column(3);
+        }
+        const std::optional<nlohmann::json> player = PlayerId();
+        if (!player) return;
+        const nlohmann::json body = {{"player", *player},
+                                     {"score", score},
+                                     {"ticket", nlohmann::json::parse(ticket, nullptr, false)},
+                                     {"record", record}};
+        const Reply reply = Call("POST", "/v1/scores", body.dump(), true, REPORT_TIMEOUT_MS);
+        const int s = reply.status;
+        // Kept for later: no answer, the server's own trouble, or too many reports a minute.
+        if (s == 0 || s == 429 || s >= 500) {
+            TraceReply("POST /v1/scores", reply, "kept");
+            return;
+        }
+        std::string result = "dropped";
+        if (s == 200) {
+            const auto answer = ParseObject(reply.body);
+            result = answer && answer->value("accepted", false) ? "accepted" : "unreadable";
+            if (result == "accepted" && IsCount(*answer, "best") && IsCount(*answer, "rank") &&
+                IsCount(*answer, "players")) {
+                nlohmann::json own = {{"best", (*answer)["best"]},
+                                      {"rank", (*answer)["rank"]},
+                                      {"players", (*answer)["players"]}};
+                Answer([this, own] {
+                    // The name comes with the player's own row; keep the one known.
+                    nlohmann::json merged = own;
+                    const auto known = m_answers.find("own");
+                    merged["name"] = known != m_answers.end() ? known->second["name"] : "";
+                    m_answers["own"] = merged;
+                });
+            }
+        } else if (s == 401 || s == 403) {
+            // The server no longer knows this player: a new one is made on the next start. A
+            // report under the old one could never count.
+            Store store(m_path);
+            Statement forget = store.Prepare("DELETE FROM board_account WHERE base = ?1");
+            if (forget) forget.Text(1, m_base);
+            forget.Done();
+            std::lock_guard lock(m_accountMutex);
+            m_account.reset();
+        }
+        {
+            Store store(m_path);
+            Statement done = store.Prepare("DELETE FROM board_outbox WHERE id = ?1");
+            if (done) done.Int(1, id);
+            if (!done.Done()) {
+                TraceReply("POST /v1/scores", reply, "not removed");
+                return;
+            }
+        }
+        TraceReply("POST /v1/scores", reply, result, s == 200 ? "" : Reason(reply.body));
+        if (!PlayerId()) return;
+    }
+}
+
+void BoardLeaderboard::StoreAnswer(const std::string& what, const nlohmann::json& body) {
+    Store store(m_path);
+    Statement keep =
+        store.Prepare("INSERT OR REPLACE INTO board_answers(base, what, body) VALUES(?1, ?2, ?3)");
+    if (keep) keep.Text(1, m_base).Text(2, what).Text(3, body.dump());
+    keep.Done();
+}
+
+// Frame thread --------------------------------------------------------------------------------
+
+void BoardLeaderboard::Start() {
+    Queue(REPORTS, [this] {
+        if (EnsurePlayer()) SendOutbox();
+    });
+    FetchTicket();
+}
+
+void BoardLeaderboard::FetchTicket() {
+    if (m_ticket || m_ticketComing) return;
+    m_ticketComing = true;
+    Queue(QUERIES, [this] {
+        std::optional<Ticket> ticket;
+        if (EnsurePlayer()) {
+            const Reply reply = Call("POST", "/v1/tickets", "{}", true);
+            const auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
+            if (body && body->contains("ticket") && body->contains("seed") &&
+                (*body)["seed"].is_number_integer())
+                ticket = Ticket{(*body)["ticket"], (*body)["seed"].get<long>()};
+            if (ticket && ticket->Word().empty()) ticket.reset();
+            if (ticket) {
+                Store store(m_path);
+                Statement keep = store.Prepare(
+                    "INSERT OR REPLACE INTO board_ticket(base, ticket, seed, at) "
+                    "VALUES(?1, ?2, ?3, ?4)");
+                if (keep)
+                    keep.Text(1, m_base)
+                        .Text(2, ticket->id.dump())
+                        .Int(3, ticket->seed)
+                        .Int(4, Now());
+                keep.Done();
+            }
+            TraceReply("POST /v1/tickets", reply,
+                       ticket                ? "ok"
+                       : reply.status == 200 ? "unreadable"
+                                             : "failed");
+        }
+        Answer([this, ticket] {
+            m_ticketComing = false;
+            if (ticket && !m_ticket) m_ticket = ticket;
+        });
+    });
+}
+
+std::optional<BoardLeaderboard::Ticket> BoardLeaderboard::TakeTicket() {
+    std::optional<Ticket> taken = std::move(m_ticket);
+    m_ticket.reset();
+    if (taken)
+        Queue(REPORTS, [this, id = taken->id.dump()] {
+            Store store(m_path);
+            Statement used =
+                store.Prepare("DELETE FROM board_ticket WHERE base = ?1 AND ticket = ?2");
+            if (used) used.Text(1, m_base).Text(2, id);
+            used.Done();
+        });
+    return taken;
+}
+
+void BoardLeaderboard::SetRankedPlay(Ticket ticket, std::function<std::string()> record) {
+    m_rankedTicket = std::move(ticket);
+    m_rankedRecord = std::move(record);
+}
+
+void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
+    rows = std::clamp(rows, 1, MAX_TOP_ROWS);
+    const std::string what = rows <= 1 ? "top1" : "top10";
+    Queue(QUERIES, [this, rows, what] {
+        const std::string path = "/v1/top?n=" + std::to_string(rows);
+        const Reply reply = Call("GET", path, "", false);
+        auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
+        if (body && !ValidTop(*body)) body.reset();
+        TraceReply("GET " + path, reply,
+                   body                  ? "ok"
+                   : reply.status == 200 ? "unreadable"
+                                         : "failed");
+        if (!body) return;
+        StoreAnswer(what, *body);
+        Answer([this, what, body = *body] { ApplyAnswer(what, body); });
+    });
+    if (own)
+        Queue(QUERIES, [this] {
+            const auto player = EnsurePlayer() ? PlayerId() : std::nullopt;
+            if (!player) return;
+            const std::string path = "/v1/players/" + IdText(*player);
+            const Reply reply = Call("GET", path, "", true);
+            auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
+            if (body && !ValidOwn(*body)) body.reset();
+            TraceReply("GET /v1/players/ID", reply,
+                       body                  ? "ok"
+                       : reply.status == 200 ? "unreadable"
+                                             : "failed");
+            if (!body) return;
+            StoreAnswer("own", *body);
+            Answer([this, body = *body] { ApplyAnswer("own", body); });
+        });
+    // After the answers above: the thread runs jobs in order and queues results in order.
+    // Not at exit: a screen opened then would outlive the run.
+    Queue(QUERIES, [this, done = std::move(done)] {
+        if (done)
+            Answer([this, done] {
+                if (!Stopped()) done();
+            });
+    });
+}
+
+void BoardLeaderboard::ApplyAnswer(const std::string& what, const nlohmann::json& body) {
+    if ((what == "top1" || what == "top10") && ValidTop(body)) m_answers[what] = body;
+    if (what == "own" && ValidOwn(body)) m_answers[what] = body;
+}
+
+void BoardLeaderboard::Poll() {
+    std::vector<std::function<void()>> results;
+    {
+        std::lock_guard lock(m_mutex);
+        results.swap(m_results);
+    }
+    for (auto& result : results) result();
+}
+
+bool BoardLeaderboard::Finish(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    auto idle = [this] {
+        for (int lane = 0; lane < LANES; ++lane)
+            if (!m_jobs[lane].empty() || m_busy[lane]) return false;
+        return true;
+    };
+    const bool inTime = m_idle.wait_for(lock, limit, idle);
+    // What is left fails at once; the jobs still store what they must (a report, a used
+    // ticket), so nothing is lost.
+    m_cutOff = true;
+    m_stop = true;
+    lock.unlock();
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable()) thread.join();
+    return inTime;
+}
+
+bool BoardLeaderboard::Stopped() const {
+    std::lock_guard lock(m_mutex);
+    return m_stop;
+}
+
+size_t BoardLeaderboard::Pending() const {
+    std::lock_guard lock(m_mutex);
+    size_t pending = 0;
+    for (int lane = 0; lane < LANES; ++lane)
+        pending += m_jobs[lane].size() + (m_busy[lane] ? 1 : 0);
+    return pending;
+}
+
+// Leaderboard ---------------------------------------------------------------------------------
+
+bool BoardLeaderboard::Submit(const std::string& board, const std::string& player,
+                              const std::string& name, int64_t score) {
+    const bool ok = m_local->Submit(board, player, name, score);
+    if (!m_rankedTicket || board != m_boardId) return ok;
+    const std::string ticket = m_rankedTicket->id.dump();
+    const std::string record = m_rankedRecord ? m_rankedRecord() : "";
+    m_rankedTicket.reset();
+    m_rankedRecord = nullptr;
+    // Stored first, then sent: a report survives a server that is down and a run that ends.
+    Queue(REPORTS, [this, score, ticket, record] {
+        Store store(m_path);
+        Statement keep = store.Prepare(
+            "INSERT INTO board_outbox(base, score, ticket, record) VALUES(?1, ?2, ?3, ?4)");
+        if (keep) keep.Text(1, m_base).Int(2, score).Text(3, ticket).Text(4, record);
+        if (!keep.Done()) std::fprintf(stderr, "frostclimb: board store: a report was not kept\n");
+        SendOutbox();
+    });
+    return ok;
+}
+
+bool BoardLeaderboard::ServerAnswered() const {
+    return m_answers.count("top1") || m_answers.count("top10");
+}
+
+std::optional<std::vector<Leaderboard::Score>> BoardLeaderboard::Top(const std::string& board,
+                                                                     Span span, int rows) {
+    if (span != Span::AllTime || board != m_boardId || !ServerAnswered())
+        return m_local->Top(board, span, rows);
+    // The answer asked for as many rows, else the other one.
+    const char* first = rows <= 1 ? "top1" : "top10";
+    const char* second = rows <= 1 ? "top10" : "top1";
+    const nlohmann::json& answer =
+        m_answers.count(first) ? m_answers.at(first) : m_answers.at(second);
+    const auto own = m_answers.find("own");
+    std::vector<Score> out;
+    for (const nlohmann::json& row : answer["top"]) {
+        if (static_cast<int>(out.size()) >= std::max(0, rows)) break;
+        Score s;
+        s.name = row["name"].get<std::string>();
+        s.value = row["score"].get<int64_t>();
+        // Equal scores share a rank; the rows come best first.
+        s.rank = 1;
+        for (const nlohmann::json& other : answer["top"])
+            if (other["score"].get<int64_t>() > s.value) ++s.rank;
+        const bool mine = own != m_answers.end() && own->second["name"] == s.name &&
+                          own->second["best"].get<int64_t>() == s.value;
+        s.player = mine ? m_localPlayer : "board-" + std::to_string(out.size() + 1);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::optional<Leaderboard::Score> BoardLeaderboard::Standing(const std::string& board,
+                                                             const std::string& player, Span span) {
+    if (span != Span::AllTime || board != m_boardId || !ServerAnswered())
+        return m_local->Standing(board, player, span);
+    const auto own = m_answers.find("own");
+    if (own == m_answers.end() || own->second["best"].get<int64_t>() <= 0) return std::nullopt;
+    return Score{own->second["rank"].get<int64_t>(), player, own->second["name"].get<std::string>(),
+                 own->second["best"].get<int64_t>(), ""};
+}
+
+int64_t BoardLeaderboard::Count(const std::string& board, Span span) {
+    if (span != Span::AllTime || board != m_boardId || !ServerAnswered())
+        return m_local->Count(board, span);
+    const auto own = m_answers.find("own");
+    if (own != m_answers.end()) return own->second["players"].get<int64_t>();
+    return (m_answers.count("top10") ? m_answers.at("top10") : m_answers.at("top1"))["players"]
+        .get<int64_t>();
+}
+
+std::optional<std::vector<std::string>> BoardLeaderboard::Boards() {
+    if (!ServerAnswered()) return m_local->Boards();
+    return std::vector<std::string>{m_boardId};
+}
+
+}  // namespace fc

@@ -1,0 +1,77 @@
+// A board server on 127.0.0.1 over a real store (a SQLite file, or a redis-server the test
+// starts), with the real game replaying, and the calls a game makes to it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/Server.h"
+#include "board/Store.h"
+#include "tests/board/RedisProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace board::test {
+
+/// The redis-server shared by one test program; nullptr when there is none.
+RedisProcess* SharedRedis();
+
+/// A fresh, empty store of the kind named ("sqlite" or "redis") in `dir`; nullptr when Redis
+/// is missing. Stores of one test share their Redis data when given the same `prefix`.
+std::unique_ptr<Store> MakeStore(const std::string& kind, const fc::test::TempDir& dir,
+                                 const std::string& prefix);
+
+/// A ranked play: the bot's run on a ticket's seed, recorded, with the ticket's line added.
+struct Play {
+    std::string record;
+    long long score = 0;
+};
+/// Plays `seed` with the human-like bot; the record names `ticket`.
+Play PlaySeed(long long seed, const std::string& ticket);
+
+struct Account {
+    std::string id, token, name;
+};
+
+struct TicketInfo {
+    std::string id;
+    long long seed = 0;
+};
+
+struct Reply {
+    int status = 0;
+    nlohmann::json body;
+    std::string text;
+};
+
+class BoardFixture : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// Restarts the server with settings changed by `change`, on the same store.
+    void Restart(const std::function<void(ServerSettings&)>& change);
+
+    Reply Call(const std::string& method, const std::string& path, const nlohmann::json& body,
+               const std::string& token = "");
+    Account NewPlayer(const std::string& name = "Skater");
+    TicketInfo NewTicket(const Account& a);
+    Reply Submit(const Account& a, long long score, const std::string& ticket,
+                 const std::string& record);
+    /// A new ticket for `a`, played: the ticket and its play.
+    std::pair<TicketInfo, Play> PlayTicket(const Account& a);
+
+    std::unique_ptr<fc::test::TempDir> m_dir;
+    std::unique_ptr<Store> m_store;
+    ServerSettings m_settings;
+    std::atomic<long long> m_now{1'700'000'000};
+    std::unique_ptr<BoardServer> m_server;
+    int m_port = 0;
+};
+
+std::string StoreName(const ::testing::TestParamInfo<std::string>& info);
+
+}  // namespace board::test

@@ -1,0 +1,250 @@
+// The board's API over a real store, the real game replaying each record: the same cases on
+// SQLite and on Redis.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "tests/board/BoardFixture.h"
+
+namespace board::test {
+namespace {
+
+using nlohmann::json;
+
+class BoardServerTest : public BoardFixture {};
+
+// "Penguin-4821": a capitalised word, a dash, four digits.
+bool IsPseudonym(const std::string& name) {
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos || dash < 2 || name.size() != dash + 5 || !std::isupper(name[0]))
+        return false;
+    for (size_t i = 1; i < dash; ++i)
+        if (!std::islower(static_cast<unsigned char>(name[i]))) return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+TEST_P(BoardServerTest, PlayersGetANameOrAPseudonymAndBadNamesAreRefused) {
+    const Account named = NewPlayer("Ölaf the Ice ❄");
+    EXPECT_EQ(named.name, "Ölaf the Ice ❄");
+    EXPECT_EQ(named.token.size(), 64u);
+    for (const json& body : {json::object(), json{{"name", nullptr}}, json{{"name", ""}}}) {
+        const Reply r = Call("POST", "/v1/players", body);
+        ASSERT_EQ(r.status, 200) << r.text;
+        EXPECT_TRUE(IsPseudonym(r.body["name"])) << r.text;
+    }
+    const Reply shown = Call("GET", "/v1/players/" + named.id, nullptr);
+    EXPECT_EQ(shown.body, (json{{"name", named.name}, {"best", 0}, {"rank", nullptr}, {"players", 0}}));
+    EXPECT_EQ(Call("GET", "/v1/players/nosuchplayer", nullptr).status, 404);
+
+    const struct {
+        json body;
+        const char* why;
+    } bad[] = {
+        {{{"name", std::string(25, 'a')}}, "longer than 24"},
+        {{{"name", "tab\there"}}, "control"},
+        {{{"name", "del\x7f"}}, "control"},
+        {{{"name", "next\xc2\x85line"}}, "control"},
+        {{{"name", 5}}, "string"},
+    };
+    for (const auto& c : bad) {
+        const Reply r = Call("POST", "/v1/players", c.body);
+        EXPECT_EQ(r.status, 400) << c.body.dump();
+        EXPECT_NE(r.text.find(c.why), std::string::npos) << r.text;
+    }
+    // Bytes that are not UTF-8 cannot even be put into JSON text by a well-behaved client.
+    httplib::Client client("127.0.0.1", m_port);
+    auto r = client.Post("/v1/players", "{\"name\":\"\xff\xfe\"}", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(Call("POST", "/v1/players", "not an object").status, 400);
+    // Twenty-four characters are fine, however many bytes they take.
+    std::string accents;
+    for (int i = 0; i < 24; ++i) accents += "é";
+    EXPECT_EQ(NewPlayer(accents).name, accents);
+}
+
+TEST_P(BoardServerTest, CallsNeedTheirPlayersToken) {
+    const Account a = NewPlayer("A"), b = NewPlayer("B");
+    EXPECT_EQ(Call("POST", "/v1/tickets", json::object()).status, 401);
+    EXPECT_EQ(Call("POST", "/v1/tickets", json::object(), std::string(64, '0')).status, 401);
+    EXPECT_EQ(Call("POST", "/v1/tickets", {{"player", a.id}}, b.token).status, 401);
+    EXPECT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr, b.token).status, 401);
+    EXPECT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr).status, 401);
+    EXPECT_EQ(Submit(Account{a.id, b.token, ""}, 1, "t", "version 1\n").status, 401);
+    EXPECT_EQ(Call("POST", "/v1/tickets", {{"player", a.id}}, a.token).status, 200);
+    const Reply t = Call("POST", "/v1/tickets", json::object(), a.token);
+    ASSERT_EQ(t.status, 200);
+    EXPECT_EQ(t.body["ticket"].get<std::string>().size(), 32u);
+    EXPECT_GE(t.body["seed"].get<long long>(), 1);
+}
+
+TEST_P(BoardServerTest, AReplayedRecordCountsAndARetryGetsTheSameAnswer) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    ASSERT_GT(play.score, 0);
+    // A raised score is refused and leaves the ticket for the true one.
+    const Reply raised = Submit(a, play.score + 1, ticket.id, play.record);
+    EXPECT_EQ(raised.status, 422);
+    EXPECT_NE(raised.text.find("the replay reaches " + std::to_string(play.score)), std::string::npos)
+        << raised.text;
+    const Reply ok = Submit(a, play.score, ticket.id, play.record);
+    ASSERT_EQ(ok.status, 200) << ok.text;
+    const json expected = {{"accepted", true}, {"best", play.score}, {"rank", 1}, {"players", 1}};
+    EXPECT_EQ(ok.body, expected);
+    EXPECT_EQ(Submit(a, play.score, ticket.id, play.record).body, expected) << "a retry";
+    EXPECT_EQ(Submit(a, play.score + 5, ticket.id, play.record).status, 422);
+
+    // Another player's copy earns nothing, with a ticket of their own or not.
+    const Account b = NewPlayer("Bob");
+    const TicketInfo theirs = NewTicket(b);
+    EXPECT_EQ(Submit(b, play.score, ticket.id, play.record).status, 409);
+    EXPECT_EQ(Submit(b, play.score, theirs.id, play.record).status, 409);
+
+    EXPECT_EQ(Call("GET", "/v1/players/" + a.id, nullptr).body,
+              (json{{"name", "Ann"}, {"best", play.score}, {"rank", 1}, {"players", 1}}));
+    EXPECT_EQ(Call("GET", "/v1/top?n=5", nullptr).body,
+              (json{{"players", 1}, {"top", {{{"name", "Ann"}, {"score", play.score}}}}}));
+}
+
+TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
+    const Account a = NewPlayer("Ann"), b = NewPlayer("Bob");
+    const auto [ticket, play] = PlayTicket(a);
+    const TicketInfo other = NewTicket(a), bobs = NewTicket(b);
+    auto withTicket = [&](const std::string& id) {
+        std::string r = play.record;
+        r.replace(r.rfind("ticket "), std::string::npos, "ticket " + id + "\n");
+        return r;
+    };
+    std::string otherSeed = play.record;
+    otherSeed.replace(otherSeed.find("seed "), otherSeed.find('\n', otherSeed.find("seed ")) - otherSeed.find("seed "),
+                      "seed " + std::to_string(ticket.seed + 1));
+    const struct {
+        const char* what;
+        Account who;
+        std::string ticket, record, reason;
+    } cases[] = {
+        {"unknown", a, "feedfeed", withTicket("feedfeed"), "unknown ticket"},
+        {"another player's", a, bobs.id, withTicket(bobs.id), "another player's"},
+        {"submitted with another ticket", a, other.id, play.record, "of another ticket"},
+        {"of another seed", a, ticket.id, otherSeed, "ticket's seed"},
+        {"with no ticket line", a, ticket.id, play.record.substr(0, play.record.rfind("ticket ")),
+         "no ticket line"},
+    };
+    for (const auto& c : cases) {
+        const Reply r = Submit(c.who, play.score, c.ticket, c.record);
+        EXPECT_EQ(r.status, 422) << c.what;
+        EXPECT_NE(r.text.find(c.reason), std::string::npos) << c.what << ": " << r.text;
+    }
+    ASSERT_EQ(Submit(a, play.score, ticket.id, play.record).status, 200) << "all left it unused";
+    // The same play again under the used ticket, told apart only by a comment line.
+    const Reply used = Submit(a, play.score, ticket.id, play.record + "# again\n");
+    EXPECT_EQ(used.status, 422);
+    EXPECT_NE(used.text.find("was used"), std::string::npos) << used.text;
+
+    const auto [late, latePlay] = PlayTicket(a);
+    m_now += m_settings.ticketLifetimeSeconds + 1;
+    const Reply expired = Submit(a, latePlay.score, late.id, latePlay.record);
+    EXPECT_EQ(expired.status, 422);
+    EXPECT_NE(expired.text.find("expired"), std::string::npos) << expired.text;
+}
+
+TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
+    Restart([](ServerSettings& s) {
+        s.limits.maxBytes = 64 * 1024;
+        s.idleFrames = 300;
+    });
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    const std::string head = "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
+    const struct {
+        const char* what;
+        std::string record;
+        int status;
+        std::string reason;
+    } cases[] = {
+        {"oversized", play.record + std::string(64 * 1024, '#'), 413, "longer than"},
+        {"past the frame cap", play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n",
+         422, "past the limit"},
+        {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,
+         "version 2 are not ranked"},
+        {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},
+        {"with a bad line", head + "10 fly away\n", 422, "refused the record"},
+        {"not a record", "hello", 422, "must start with a frame"},
+        {"with two seed lines", head + "seed 5\n", 422, "second seed"},
+        {"ending before its game over", head + "screen 640x1136\n10 tap\n", 422, "before its game over"},
+    };
+    for (const auto& c : cases) {
+        const Reply r = Submit(a, play.score, ticket.id, c.record);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.text;
+        EXPECT_NE(r.text.find(c.reason), std::string::npos) << c.what << ": " << r.text;
+    }
+    EXPECT_EQ(Call("POST", "/v1/scores", "[]", a.token).status, 400);
+    EXPECT_EQ(Call("POST", "/v1/scores", {{"player", a.id}, {"score", "9"}, {"ticket", ticket.id},
+                                          {"record", play.record}}, a.token).status, 400);
+    EXPECT_EQ(Submit(a, -1, ticket.id, play.record).status, 400);
+
+    Restart([](ServerSettings& s) { s.retired = {1}; });
+    const Reply retired = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(retired.status, 422);
+    EXPECT_NE(retired.text.find("retired"), std::string::npos) << retired.text;
+    Restart([](ServerSettings& s) { s.retired.clear(); });
+    EXPECT_EQ(Submit(a, play.score, ticket.id, play.record).status, 200) << "nothing was used";
+}
+
+TEST_P(BoardServerTest, APlayerSendingTooOftenWaitsAMinute) {
+    Restart([](ServerSettings& s) { s.submissionsPerMinute = 3; });
+    const Account a = NewPlayer("Ann"), b = NewPlayer("Bob");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Submit(a, 1, "t", "nothing").status, 422);
+    const Reply r = Submit(a, 1, "t", "nothing");
+    EXPECT_EQ(r.status, 429) << r.text;
+    EXPECT_EQ(Submit(b, 1, "t", "nothing").status, 422) << "others are not held up";
+    m_now += 61;
+    EXPECT_EQ(Submit(a, 1, "t", "nothing").status, 422);
+}
+
+TEST_P(BoardServerTest, DeletingAPlayerRemovesTheirScores) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    ASSERT_EQ(Submit(a, play.score, ticket.id, play.record).status, 200);
+    EXPECT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr, a.token).status, 200);
+    EXPECT_EQ(Call("GET", "/v1/top", nullptr).body, (json{{"players", 0}, {"top", json::array()}}));
+    EXPECT_EQ(Call("GET", "/v1/players/" + a.id, nullptr).status, 404);
+    EXPECT_EQ(Call("POST", "/v1/tickets", json::object(), a.token).status, 401);
+    // The record is forgotten with them: someone else may send that run now.
+    const Account b = NewPlayer("Bob");
+    EXPECT_EQ(Submit(b, play.score, ticket.id, play.record).status, 422) << "but not on Ann's ticket";
+}
+
+TEST_P(BoardServerTest, TheTopListGoesBestFirstAndEqualScoresShareARank) {
+    // Ties need equal scores, which random seeds rarely give: StoreTest covers them.
+    const Account a = NewPlayer("Ann"), b = NewPlayer("Bob"), c = NewPlayer("Cy");
+    const auto [ta, pa] = PlayTicket(a);
+    const auto [tb, pb] = PlayTicket(b);
+    ASSERT_EQ(Submit(a, pa.score, ta.id, pa.record).status, 200);
+    ASSERT_EQ(Submit(b, pb.score, tb.id, pb.record).status, 200);
+    const auto [tc, pc] = PlayTicket(c);
+    ASSERT_EQ(Submit(c, pc.score, tc.id, pc.record).status, 200);
+    std::vector<std::pair<long long, std::string>> expected = {
+        {pa.score, "Ann"}, {pb.score, "Bob"}, {pc.score, "Cy"}};
+    std::sort(expected.begin(), expected.end(), [](auto& x, auto& y) { return x.first > y.first; });
+    const Reply top = Call("GET", "/v1/top?n=100", nullptr);
+    ASSERT_EQ(top.body["top"].size(), 3u) << top.text;
+    EXPECT_EQ(top.body["players"], 3);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(top.body["top"][i]["score"], expected[i].first);
+    for (const auto& [who, score] : {std::pair{a, pa.score}, std::pair{b, pb.score}, std::pair{c, pc.score}}) {
+        long long higher = 0;
+        for (const auto& e : expected) higher += e.first > score;
+        EXPECT_EQ(Call("GET", "/v1/players/" + who.id, nullptr).body["rank"], higher + 1) << who.name;
+    }
+    EXPECT_EQ(Call("GET", "/v1/top?n=1", nullptr).body["top"].size(), 1u);
+    EXPECT_EQ(Call("GET", "/v1/top?n=0", nullptr).status, 400);
+    EXPECT_EQ(Call("GET", "/v1/top?n=ten", nullptr).status, 400);
+    EXPECT_EQ(Call("GET", "/v1/top?version=2", nullptr).body["players"], 0) << "its own board";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardServerTest, ::testing::Values("sqlite", "redis"), StoreName);
+
+}  // namespace
+}  // namespace board::test
