@@ -45,10 +45,11 @@ constexpr const char* LEADERBOARD_SCHEMA =
     "CREATE INDEX IF NOT EXISTS leaderboard_by_score ON leaderboard(board, score DESC);";
 
 // One connection for one call: the key-value store commits to the same file between them.
+// It never waits for a lock, on the retry thread either: that must stop at once at exit.
 class Connection final {
 public:
     explicit Connection(const std::string& path)
-        : m_file(path, "leaderboard", LEADERBOARD_SCHEMA) {}
+        : m_file(path, "leaderboard", LEADERBOARD_SCHEMA, 0) {}
     bool Ok() const { return m_file.Ok(); }
     sqlite3* Db() const { return m_file.Db(); }
     int ErrorCode() const { return m_file.ErrorCode(); }

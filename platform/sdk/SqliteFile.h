@@ -13,16 +13,21 @@ namespace fc {
 /// Opens (creating) `path` and makes the tables of `schema` in one transaction; on any failure
 /// it is closed and says so, once per kind of failure in the process, on stderr naming `label`
 /// ("leaderboard", "game services store"). A file that cannot be written is opened read-only
-/// (its tables are then as they are). Never waits for a lock: the key-value store or another
-/// process may be committing, and the callers run on the frame loop.
+/// (its tables are then as they are). On the frame loop it never waits for a lock (the
+/// key-value store or another process may be committing); on a thread of its own a caller
+/// waits up to five seconds, unless `busyTimeoutMs` says otherwise.
 class SqliteFile final {
 public:
-    SqliteFile(std::string path, std::string label, const char* schema)
+    static constexpr int WORKER_BUSY_TIMEOUT_MS = 5000;
+
+    SqliteFile(std::string path, std::string label, const char* schema, int busyTimeoutMs = -1)
         : m_path(std::move(path)), m_label(std::move(label)) {
+        if (busyTimeoutMs < 0) busyTimeoutMs = OnMainThread() ? 0 : WORKER_BUSY_TIMEOUT_MS;
         m_rc = sqlite3_open_v2(SqlitePlainPath(m_path).c_str(), &m_db,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (m_rc == SQLITE_OK) {
             sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, busyTimeoutMs);
             // The log makes a commit durable against a killed process without a disk flush.
             sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
             // Opened read-only behind our back: the file or its folder cannot be written.
@@ -37,6 +42,7 @@ public:
             Close();
             m_rc = SqliteOpenReadOnly(m_path, false, &m_db);
             m_readOnly = m_rc == SQLITE_OK;
+            if (m_readOnly) sqlite3_busy_timeout(m_db, busyTimeoutMs);
             m_message.clear();
         }
         if (m_rc != SQLITE_OK) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -51,6 +52,9 @@ bool SqliteIsCorrupt(int rc) {
 
 namespace {
 
+// Set while the process starts, before any thread of its own runs.
+const std::thread::id s_mainThread = std::this_thread::get_id();
+
 // The first read: opens the WAL index, so a read-only folder without one fails here.
 int FirstRead(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
@@ -90,6 +94,8 @@ int SqliteOpenReadOnly(const std::string& path, bool preferImmutable, sqlite3** 
     // Nothing else can change a file that nothing can write, so reading it unlocked is safe.
     return OpenWith(SqliteImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db);
 }
+
+bool OnMainThread() { return std::this_thread::get_id() == s_mainThread; }
 
 void SayOnce(const std::string& key, const std::string& line, const std::string& event) {
     // Never destroyed: stores write (and may fail) while the process's statics go.

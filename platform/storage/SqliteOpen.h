@@ -29,6 +29,10 @@ bool SqliteIsCorrupt(int rc);
 /// result code; on failure `*db` is null.
 int SqliteOpenReadOnly(const std::string& path, bool preferImmutable, sqlite3** db);
 
+/// True on the thread that started the process: the frame loop's, which must never wait for
+/// a lock held elsewhere.
+bool OnMainThread();
+
 /// Writes `line` (one line, newline added) to stderr and `event` to the trace, the first time
 /// this `key` is said in the process; later calls with the same key are silent. Every user of
 /// the saved data says that it cannot save under the key "save <path>", so that the player
