@@ -4,11 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include "platform/sdk/SqliteFile.h"
+#include "platform/storage/RetryThread.h"
 
 namespace fc {
 namespace {
@@ -41,12 +45,14 @@ constexpr const char* LEADERBOARD_SCHEMA =
     "CREATE INDEX IF NOT EXISTS leaderboard_by_score ON leaderboard(board, score DESC);";
 
 // One connection for one call: the key-value store commits to the same file between them.
+// It never waits for a lock, on the retry thread either: that must stop at once at exit.
 class Connection final {
 public:
     explicit Connection(const std::string& path)
-        : m_file(path, "leaderboard", LEADERBOARD_SCHEMA) {}
+        : m_file(path, "leaderboard", LEADERBOARD_SCHEMA, 0) {}
     bool Ok() const { return m_file.Ok(); }
     sqlite3* Db() const { return m_file.Db(); }
+    int ErrorCode() const { return m_file.ErrorCode(); }
     bool Exec(const char* sql) { return m_file.Exec(sql); }
     sqlite3_stmt* Prepare(const char* sql) { return m_file.Prepare(sql); }
     void Fail(const char* what) { m_file.Fail(what); }
@@ -78,7 +84,8 @@ bool HasTable(Connection& c, const char* name) {
 
 // Before one row per player there was one row per report, all the local player's.
 void MigrateScores(Connection& c, const std::string& player, const std::string& name) {
-    if (!c.Ok() || !HasTable(c, "scores")) return;
+    // Read first: the usual open finds it done and takes no write lock.
+    if (!c.Ok() || !HasTable(c, "scores") || HasTable(c, "leaderboard_migrated")) return;
     if (!c.Exec("BEGIN IMMEDIATE")) return;
     if (HasTable(c, "leaderboard_migrated")) {
         c.Exec("ROLLBACK");
@@ -101,6 +108,100 @@ void MigrateScores(Connection& c, const std::string& player, const std::string& 
     if (!ok || !c.Exec("COMMIT")) c.Exec("ROLLBACK");
 }
 
+struct PendingScore {
+    std::string path;
+    std::string board;
+    std::string player;
+    std::string name;
+    int64_t score = 0;
+    std::string at;
+};
+
+// The write of one score; SQLITE_OK when done (or rightly not kept), else the failure.
+int WriteScore(const PendingScore& s) {
+    Connection c(s.path);
+    if (!c.Ok()) return c.ErrorCode() == SQLITE_OK ? SQLITE_CANTOPEN : c.ErrorCode();
+    Statement upsert{c.Prepare(
+        "INSERT INTO leaderboard(board, player, name, score, at) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(board, player) DO UPDATE SET name = excluded.name, "
+        "score = excluded.score, at = excluded.at WHERE excluded.score > leaderboard.score")};
+    if (!upsert) return c.ErrorCode() == SQLITE_OK ? SQLITE_ERROR : c.ErrorCode();
+    upsert.Text(1, s.board);
+    upsert.Text(2, s.player);
+    upsert.Text(3, s.name);
+    sqlite3_bind_int64(upsert.stmt, 4, s.score);
+    upsert.Text(5, s.at);
+    if (sqlite3_step(upsert.stmt) == SQLITE_DONE) return SQLITE_OK;
+    const int rc = sqlite3_extended_errcode(c.Db());
+    c.Fail("submit");
+    return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+}
+
+// A lock, a full disk or an I/O error may pass; a read-only file or a bad table will not.
+bool MayPass(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
+           primary == SQLITE_IOERR;
+}
+
+// Scores that could not be written at once, of every board file of the process: a thread
+// retries them so that the frame loop never waits for the file. Boards keep the best, so the
+// order of the writes does not matter.
+class PendingScores final {
+public:
+    static PendingScores& Instance() {
+        static PendingScores s_pending;
+        return s_pending;
+    }
+
+    void Add(PendingScore score) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_scores.push_back(std::move(score));
+        }
+        m_retry.Wake();
+    }
+
+    // At exit: one more go, bounded, then what is left is said lost.
+    ~PendingScores() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        while (!WriteAll() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::lock_guard lock(m_mutex);
+        if (!m_scores.empty()) {
+            std::fprintf(stderr, "frostclimb: %zu leaderboard scores could not be written, lost\n",
+                         m_scores.size());
+        }
+    }
+
+private:
+    PendingScores() = default;
+
+    bool WriteAll() {
+        std::lock_guard writing(m_writing);
+        std::vector<PendingScore> batch;
+        {
+            std::lock_guard lock(m_mutex);
+            batch.swap(m_scores);
+        }
+        std::vector<PendingScore> left;
+        for (PendingScore& s : batch) {
+            const int rc = WriteScore(s);
+            if (rc != SQLITE_OK && MayPass(rc)) left.push_back(std::move(s));
+        }
+        std::lock_guard lock(m_mutex);
+        m_scores.insert(m_scores.begin(), left.begin(), left.end());
+        return m_scores.empty();
+    }
+
+    std::mutex m_mutex;    // guards m_scores
+    std::mutex m_writing;  // one WriteAll at a time
+    std::vector<PendingScore> m_scores;
+    // Last: stopped first.
+    RetryThread m_retry{[this] { return WriteAll(); }};
+};
+
 }  // namespace
 
 LocalLeaderboard::LocalLeaderboard(std::string databasePath, std::string localPlayer,
@@ -114,20 +215,13 @@ LocalLeaderboard::LocalLeaderboard(std::string databasePath, std::string localPl
 
 bool LocalLeaderboard::Submit(const std::string& board, const std::string& player,
                               const std::string& name, int64_t score) {
-    Connection c(m_path);
-    Statement upsert{c.Prepare(
-        "INSERT INTO leaderboard(board, player, name, score, at) VALUES(?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT(board, player) DO UPDATE SET name = excluded.name, "
-        "score = excluded.score, at = excluded.at WHERE excluded.score > leaderboard.score")};
-    if (!upsert) return false;
-    upsert.Text(1, board);
-    upsert.Text(2, player);
-    upsert.Text(3, name);
-    sqlite3_bind_int64(upsert.stmt, 4, score);
-    upsert.Text(5, UtcText(std::chrono::system_clock::now()));
-    if (sqlite3_step(upsert.stmt) == SQLITE_DONE) return true;
-    c.Fail("submit");
-    return false;
+    PendingScore s{m_path, board, player, name, score, UtcText(std::chrono::system_clock::now())};
+    const int rc = WriteScore(s);
+    if (rc == SQLITE_OK) return true;
+    if (!MayPass(rc)) return false;
+    // Kept and written later: the score is not lost, so this is no failure.
+    PendingScores::Instance().Add(std::move(s));
+    return true;
 }
 
 std::optional<std::vector<Leaderboard::Score>> LocalLeaderboard::Top(const std::string& board,

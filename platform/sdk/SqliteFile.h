@@ -2,43 +2,70 @@
 // operation, its tables made on open.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include <sqlite3.h>
 
+#include "platform/storage/SqliteOpen.h"
+
 namespace fc {
 
-/// Opens (creating) `path` and runs `schema`; on any failure it is closed and says so once on
-/// stderr, naming `label` ("leaderboard", "game services store"). The key-value store may be
-/// committing to the same file, so it waits for a lock up to five seconds.
+/// Opens (creating) `path` and makes the tables of `schema` in one transaction; on any failure
+/// it is closed and says so, once per kind of failure in the process, on stderr naming `label`
+/// ("leaderboard", "game services store"). A file that cannot be written is opened read-only
+/// (its tables are then as they are). On the frame loop it never waits for a lock (the
+/// key-value store or another process may be committing); on a thread of its own a caller
+/// waits up to five seconds, unless `busyTimeoutMs` says otherwise.
 class SqliteFile final {
 public:
-    SqliteFile(std::string path, std::string label, const char* schema)
+    static constexpr int WORKER_BUSY_TIMEOUT_MS = 5000;
+
+    SqliteFile(std::string path, std::string label, const char* schema, int busyTimeoutMs = -1)
         : m_path(std::move(path)), m_label(std::move(label)) {
-        if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
+        if (busyTimeoutMs < 0) busyTimeoutMs = OnMainThread() ? 0 : WORKER_BUSY_TIMEOUT_MS;
+        m_rc = sqlite3_open_v2(SqlitePlainPath(m_path).c_str(), &m_db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (m_rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, busyTimeoutMs);
+            // The log makes a commit durable against a killed process without a disk flush.
+            sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            // Opened read-only behind our back: the file or its folder cannot be written.
+            if (sqlite3_db_readonly(m_db, "main") == 1) {
+                m_rc = SQLITE_READONLY;
+            } else {
+                MakeTables(schema);
+            }
+        }
+        if (m_rc != SQLITE_OK && SqliteCannotWrite(m_rc)) {
+            // A read-only folder or mount: what is saved can still be shown.
+            Close();
+            m_rc = SqliteOpenReadOnly(m_path, false, &m_db);
+            m_readOnly = m_rc == SQLITE_OK;
+            if (m_readOnly) sqlite3_busy_timeout(m_db, busyTimeoutMs);
+            m_message.clear();
+        }
+        if (m_rc != SQLITE_OK) {
             Fail("open");
             Close();
-            return;
         }
-        sqlite3_busy_timeout(m_db, 5000);
-        if (!Exec(schema)) Close();
     }
     ~SqliteFile() { Close(); }
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
     bool Ok() const { return m_db != nullptr; }
+    bool ReadOnly() const { return m_readOnly; }
     sqlite3* Db() const { return m_db; }
+    /// The result code of the last failure (SQLITE_OK when none).
+    int ErrorCode() const { return m_rc; }
 
     bool Exec(const char* sql) {
         if (!m_db) return false;
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-        std::fprintf(stderr, "frostclimb: %s %s: %s\n", m_label.c_str(), m_path.c_str(),
-                     error ? error : "error");
-        sqlite3_free(error);
+        m_rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (m_rc == SQLITE_OK) return true;
+        m_rc = sqlite3_extended_errcode(m_db);
+        Fail("exec");
         return false;
     }
 
@@ -46,18 +73,50 @@ public:
     sqlite3_stmt* Prepare(const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            m_rc = sqlite3_extended_errcode(m_db);
             Fail("prepare");
             stmt = nullptr;
         }
         return stmt;
     }
 
+    /// Notes a failure of `what`: the code for ErrorCode, the message once. A lock is not said
+    /// (it passes; callers that must keep something retry), and a file that cannot be written
+    /// is said once for every user of the file, the key-value store included.
     void Fail(const char* what) {
-        std::fprintf(stderr, "frostclimb: %s %s (%s): %s\n", m_label.c_str(), m_path.c_str(), what,
-                     m_db ? sqlite3_errmsg(m_db) : "cannot open");
+        if (m_db && m_rc == SQLITE_OK) m_rc = sqlite3_extended_errcode(m_db);
+        std::string message = m_message;
+        if (message.empty()) message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc);
+        m_message.clear();
+        const int primary = m_rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return;
+        // Read-only, a missing table is only nothing saved yet.
+        if (m_readOnly) message = "cannot be written";
+        if (m_readOnly || SqliteCannotWrite(m_rc) || primary == SQLITE_FULL ||
+            primary == SQLITE_IOERR) {
+            SayOnce("save " + m_path, "frostclimb: cannot save to " + m_path + " (" + message + ")",
+                    "saveFailed");
+            return;
+        }
+        SayOnce(m_label + " " + m_path + " " + what + " " + message,
+                "frostclimb: " + m_label + " " + m_path + " (" + what + "): " + message,
+                "storeFailed");
     }
 
 private:
+    // Only a file without the tables is written to: the usual open reads the schema alone.
+    void MakeTables(const char* schema) {
+        m_rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        if (m_rc == SQLITE_OK) m_rc = sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr);
+        if (m_rc == SQLITE_OK) m_rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (m_rc != SQLITE_OK) {
+            m_rc = sqlite3_extended_errcode(m_db);
+            if (m_rc == SQLITE_OK) m_rc = SQLITE_ERROR;
+            m_message = sqlite3_errmsg(m_db);
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
     void Close() {
         if (m_db) sqlite3_close(m_db);
         m_db = nullptr;
@@ -66,6 +125,9 @@ private:
     std::string m_path;
     std::string m_label;
     sqlite3* m_db = nullptr;
+    int m_rc = SQLITE_OK;
+    std::string m_message;  // of a failure the connection has moved past (a rolled back schema)
+    bool m_readOnly = false;
 };
 
 }  // namespace fc

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fc {
@@ -114,6 +115,34 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The node a write to `path` lands on: the end of its chain of symbolic links (which may not
+// exist yet), so that the links themselves stay. Empty for a loop.
+std::string FollowLinks(const std::string& path) {
+    fs::path current(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current.string();
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) return {};
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return {};
+}
+
+// A FIFO, a device, a socket: written as it stands, never replaced by a file.
+bool WriteThrough(const std::string& path, const std::string& bytes) {
+    // Without a reader a FIFO would block the open forever: then it fails at once instead.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    ok = ok && WriteAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
 
 void SetDataDir(const std::string& dir) {
@@ -162,7 +191,19 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     static std::atomic<unsigned> s_counter{0};
-    const fs::path target(path);
+    const std::string node = FollowLinks(path);
+    if (node.empty()) {
+        return false;
+    }
+    struct stat st {};
+    const bool exists = ::stat(node.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        return WriteThrough(node, bytes);
+    }
+    const fs::path target(node);
     // Same folder, so the rename never crosses file systems; pid and counter keep concurrent
     // writers from sharing a temporary. A short name of its own: the target's name plus a
     // suffix could pass the file system's 255-byte limit for a long target name.
@@ -175,7 +216,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    // The file replaced keeps its permissions.
+    const bool kept = !exists || ::fchmod(fd, st.st_mode & 07777) == 0;
+    const bool written = kept && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     std::error_code ec;
     if (!written || !closed) {

@@ -26,8 +26,11 @@ bool CreateDirectory(const std::string& path);
 std::optional<std::string> ReadFile(const std::string& path);
 
 /// Replaces `path` with `bytes` so that a crash leaves either the old or the new file: writes a
-/// temporary file in the same folder, flushes it to disk, then renames it over `path`. The folder
-/// must exist. False (and `path` unchanged) on any failure.
+/// temporary file in the same folder, flushes it to disk, then renames it over `path`, keeping
+/// its permissions. The folder must exist. False (and `path` unchanged) on any failure.
+/// A symbolic link stays: the file it points to is replaced (in that file's folder). Anything
+/// that is not a regular file (a FIFO, a device) is opened and written as it stands, never
+/// replaced; a FIFO nobody reads fails at once; a folder fails.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 }  // namespace fc

@@ -1,11 +1,18 @@
 #include "platform/storage/KeyValueStore.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include <sqlite3.h>
+
+#include "platform/storage/RetryThread.h"
+#include "platform/storage/SqliteOpen.h"
 
 namespace fc {
 
@@ -13,8 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waiting this long for another writer covers a second process committing at the same moment.
-constexpr int BUSY_TIMEOUT_MS = 5000;
+// Opening may wait this long for another process creating or recovering the same file; after
+// that nothing waits: a commit that finds the file locked is retried later.
+constexpr int OPEN_BUSY_TIMEOUT_MS = 250;
+// The log is folded into the file by the store's own thread once it is this long (pages).
+constexpr int CHECKPOINT_PAGES = 500;
+// What the destructor waits for unwritten commits.
+constexpr std::chrono::milliseconds EXIT_FLUSH{1500};
+// A lock held longer than this is worth a word; a shorter one is another writer's commit.
+constexpr std::chrono::milliseconds LOCK_WORTH_SAYING{1000};
+
+constexpr const char* PREFS_SCHEMA =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
 
 /// Finalizes its statement on every path out of a function.
 class Statement final {
@@ -22,6 +39,7 @@ public:
     Statement(sqlite3* db, const char* sql) {
         m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
     }
+    Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -45,90 +63,64 @@ private:
     int m_rc = SQLITE_ERROR;
 };
 
-enum class OpenOutcome { OK, CORRUPT, FAILED };
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+// Runs `sql`; the result code, with the message in `*reason` on failure.
+int Exec(sqlite3* db, const std::string& sql, std::string* reason = nullptr) {
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && reason) *reason = OneLine(sqlite3_errmsg(db));
+    return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+}
+
+// The first column of the first row of `sql`, or nullopt with the result code in `*rc`.
+std::optional<std::string> QueryText(sqlite3* db, const char* sql, int* rc) {
+    Statement stmt(db, sql);
+    if (!stmt.Ok()) {
+        *rc = sqlite3_extended_errcode(db);
+        return std::nullopt;
+    }
+    const int step = sqlite3_step(stmt.Get());
+    if (step == SQLITE_ROW) {
+        *rc = SQLITE_OK;
+        return stmt.Column(0);
+    }
+    *rc = step == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    return std::nullopt;
+}
+
+enum class OpenOutcome { OK, CORRUPT, FAILED, READ_ONLY };
 
 struct OpenAttempt {
     sqlite3* db = nullptr;
     OpenOutcome outcome = OpenOutcome::FAILED;
+    bool readOnly = false;
     std::string reason;
+    // Said once the store is open (a repaired table).
+    std::string notice;
 };
-
-// Only these codes mean the file itself is bad; anything else (busy, locked, no permission,
-// I/O) may be a healthy file that must not be set aside.
-bool IsCorruptCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 OpenAttempt Fail(sqlite3* db, int rc, const std::string& reason) {
     OpenAttempt attempt;
-    attempt.outcome = IsCorruptCode(rc) ? OpenOutcome::CORRUPT : OpenOutcome::FAILED;
-    attempt.reason = reason;
-    // The report on stderr is one line.
-    for (char& c : attempt.reason) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
+    attempt.outcome = SqliteIsCorrupt(rc)       ? OpenOutcome::CORRUPT
+                      : SqliteCannotWrite(rc)  ? OpenOutcome::READ_ONLY
+                                               : OpenOutcome::FAILED;
+    attempt.reason = OneLine(reason);
     sqlite3_close_v2(db);
     return attempt;
 }
 
-OpenAttempt TryOpen(const std::string& path) {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        return Fail(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    }
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // Until the file has proved readable, closing must not checkpoint: that would write the log
-    // into a damaged file and delete the log, destroying what is set aside for rescue.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    // The first statements read the header: a file that is not a database fails here.
-    const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
-    for (const char* sql : setup) {
-        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            return Fail(db, rc, sqlite3_errmsg(db));
-        }
-    }
-
-    {
-        Statement check(db, "PRAGMA quick_check(1)");
-        if (!check.Ok()) {
-            return Fail(db, sqlite3_errcode(db), sqlite3_errmsg(db));
-        }
-        rc = sqlite3_step(check.Get());
-        if (rc != SQLITE_ROW) {
-            return Fail(db, rc, sqlite3_errmsg(db));
-        }
-        const std::string verdict = check.Column(0);
-        if (verdict != "ok") {
-            return Fail(db, SQLITE_CORRUPT, "integrity check: " + verdict);
-        }
-    }
-
-    rc = sqlite3_exec(db,
-                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-                      nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        return Fail(db, rc, sqlite3_errmsg(db));
-    }
-    // A "prefs" table of some other shape is as unreadable to us as garbage.
-    {
-        Statement probe(db, "SELECT key, value FROM prefs LIMIT 0");
-        if (!probe.Ok()) {
-            return Fail(db, SQLITE_CORRUPT, sqlite3_errmsg(db));
-        }
-    }
-
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    OpenAttempt attempt;
-    attempt.db = db;
-    attempt.outcome = OpenOutcome::OK;
-    return attempt;
+// The library's message, with the system's reason when there is one ("No space left on
+// device", "Read-only file system").
+OpenAttempt FailWith(sqlite3* db, int rc) {
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    if (error != 0) reason += std::string(": ") + std::strerror(error);
+    return Fail(db, rc, reason);
 }
 
 std::string Timestamp() {
@@ -138,6 +130,180 @@ std::string Timestamp() {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
     return text;
+}
+
+enum class TableShape { MISSING, GOOD, BROKEN };
+
+struct PrefsTable {
+    TableShape shape = TableShape::MISSING;
+    std::string type;  // "table", "view", "index", "trigger"
+    bool hasKeyAndValue = false;
+};
+
+// Ours is exactly (key TEXT PRIMARY KEY, value TEXT NOT NULL); anything else cannot be trusted
+// to keep one value per key.
+PrefsTable InspectPrefs(sqlite3* db, int* rc) {
+    PrefsTable table;
+    const auto type = QueryText(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", rc);
+    if (*rc != SQLITE_OK || !type) return table;
+    table.type = *type;
+    table.shape = TableShape::BROKEN;
+    if (table.type != "table") return table;
+    Statement info(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')");
+    if (!info.Ok()) {
+        *rc = sqlite3_extended_errcode(db);
+        return table;
+    }
+    bool key = false;
+    bool value = false;
+    bool exact = true;
+    int columns = 0;
+    while (sqlite3_step(info.Get()) == SQLITE_ROW) {
+        ++columns;
+        const std::string name = info.Column(0);
+        const std::string declared = info.Column(1);
+        const int notNull = sqlite3_column_int(info.Get(), 2);
+        const int pk = sqlite3_column_int(info.Get(), 3);
+        if (sqlite3_stricmp(name.c_str(), "key") == 0) {
+            key = true;
+            exact = exact && sqlite3_stricmp(declared.c_str(), "TEXT") == 0 && pk == 1;
+        } else if (sqlite3_stricmp(name.c_str(), "value") == 0) {
+            value = true;
+            exact = exact && sqlite3_stricmp(declared.c_str(), "TEXT") == 0 && notNull == 1 &&
+                    pk == 0;
+        }
+    }
+    table.hasKeyAndValue = key && value;
+    if (key && value && exact && columns == 2) table.shape = TableShape::GOOD;
+    return table;
+}
+
+// Sets a wrongly shaped prefs aside under a name of its own and makes ours, copying the rows
+// that still read as key and value. One transaction: all of it or nothing.
+bool RepairPrefs(sqlite3* db, const PrefsTable& table, std::string* notice) {
+    std::string reason;
+    if (Exec(db, "BEGIN IMMEDIATE", &reason) != SQLITE_OK) {
+        *notice = "its prefs table has the wrong shape and cannot be mended now (" + reason + ")";
+        return false;
+    }
+    int rc = SQLITE_OK;
+    std::string aside;
+    bool ok = true;
+    if (table.type == "table") {
+        aside = "prefs_unreadable_" + Timestamp();
+        for (int n = 2;; ++n) {
+            const std::string sql = "SELECT 1 FROM sqlite_master WHERE name = '" + aside + "'";
+            if (!QueryText(db, sql.c_str(), &rc) || rc != SQLITE_OK) break;
+            aside = "prefs_unreadable_" + Timestamp() + "_" + std::to_string(n);
+        }
+        // Views or triggers naming the old table must not stop the rename.
+        ok = Exec(db, "PRAGMA legacy_alter_table=ON", &reason) == SQLITE_OK &&
+             Exec(db, "ALTER TABLE prefs RENAME TO \"" + aside + "\"", &reason) == SQLITE_OK;
+        Exec(db, "PRAGMA legacy_alter_table=OFF");
+    } else {
+        // A view, index or trigger of that name holds no rows of its own.
+        ok = Exec(db, "DROP " + table.type + " \"prefs\"", &reason) == SQLITE_OK;
+    }
+    ok = ok && Exec(db, PREFS_SCHEMA, &reason) == SQLITE_OK;
+    if (ok && table.hasKeyAndValue && !aside.empty()) {
+        ok = Exec(db,
+                  "INSERT OR REPLACE INTO prefs(key, value) SELECT key, value FROM \"" + aside +
+                      "\" WHERE key IS NOT NULL AND value IS NOT NULL",
+                  &reason) == SQLITE_OK;
+    }
+    ok = ok && Exec(db, "COMMIT", &reason) == SQLITE_OK;
+    if (!ok) {
+        Exec(db, "ROLLBACK");
+        *notice = "its prefs table has the wrong shape and cannot be mended (" + reason + ")";
+        return false;
+    }
+    *notice = aside.empty() ? "its prefs table had the wrong shape; made afresh"
+                            : "its prefs table had the wrong shape; kept as " + aside +
+                                  (table.hasKeyAndValue ? ", its readable entries copied"
+                                                        : ", a fresh one made");
+    return true;
+}
+
+enum class Mode { GAME, READING };
+
+// Checks a connection just opened: a database, whole, with a prefs table we can use.
+OpenAttempt Prepare(sqlite3* db, bool readOnly, Mode mode) {
+    int rc = SQLITE_OK;
+    const auto journal = QueryText(db, "PRAGMA journal_mode", &rc);
+    if (rc != SQLITE_OK) return FailWith(db, rc);
+    if (!readOnly && journal && *journal != "wal") {
+        // A new file holds nothing to lose, so its switch to WAL need not wait for the disk.
+        const auto pages = QueryText(db, "PRAGMA page_count", &rc);
+        const bool fresh = rc == SQLITE_OK && pages && *pages == "0";
+        if (fresh) Exec(db, "PRAGMA synchronous=OFF");
+        QueryText(db, "PRAGMA journal_mode=WAL", &rc);
+        if (rc != SQLITE_OK) return FailWith(db, rc);
+    }
+    Exec(db, "PRAGMA synchronous=NORMAL");
+
+    {
+        Statement check(db, "PRAGMA quick_check(1)");
+        if (!check.Ok()) return FailWith(db, sqlite3_extended_errcode(db));
+        rc = sqlite3_step(check.Get());
+        if (rc != SQLITE_ROW) return FailWith(db, sqlite3_extended_errcode(db));
+        const std::string verdict = check.Column(0);
+        if (verdict != "ok") return Fail(db, SQLITE_CORRUPT, "integrity check: " + verdict);
+    }
+
+    OpenAttempt attempt;
+    const PrefsTable table = InspectPrefs(db, &rc);
+    if (rc != SQLITE_OK) return FailWith(db, rc);
+    if (table.shape == TableShape::BROKEN) {
+        if (readOnly || mode == Mode::READING) {
+            attempt.notice = "its prefs table has the wrong shape; only what reads is shown";
+        } else {
+            RepairPrefs(db, table, &attempt.notice);
+        }
+    }
+    // The table itself is made by the first commit: opening writes nothing.
+    attempt.db = db;
+    attempt.outcome = OpenOutcome::OK;
+    attempt.readOnly = readOnly;
+    return attempt;
+}
+
+OpenAttempt TryOpen(const std::string& path, Mode mode) {
+    sqlite3* db = nullptr;
+    bool readOnly = mode == Mode::READING;
+    if (readOnly) {
+        // Without a log beside the file nobody has it open: read it without making an index.
+        std::error_code ec;
+        const bool logBeside = fs::exists(path + "-wal", ec);
+        const int rc = SqliteOpenReadOnly(path, !logBeside, &db);
+        if (rc != SQLITE_OK) return FailWith(db, rc);
+    } else {
+        const int rc = sqlite3_open_v2(SqlitePlainPath(path).c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return FailWith(db, rc);
+        readOnly = sqlite3_db_readonly(db, "main") == 1;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, OPEN_BUSY_TIMEOUT_MS);
+    // Until the file has proved readable, closing must not checkpoint: that would write the log
+    // into a damaged file and delete the log, destroying what is set aside for rescue.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    OpenAttempt attempt = Prepare(db, readOnly, mode);
+    if (attempt.outcome == OpenOutcome::OK) {
+        sqlite3_db_config(attempt.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        sqlite3_busy_timeout(attempt.db, 0);
+    }
+    return attempt;
+}
+
+// A file we may read but not write (read-only folder, mount or file).
+OpenAttempt TryOpenReadOnly(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int rc = SqliteOpenReadOnly(path, false, &db);
+    if (rc != SQLITE_OK) return FailWith(db, rc);
+    sqlite3_busy_timeout(db, OPEN_BUSY_TIMEOUT_MS);
+    OpenAttempt attempt = Prepare(db, true, Mode::GAME);
+    if (attempt.outcome == OpenOutcome::OK) sqlite3_busy_timeout(attempt.db, 0);
+    return attempt;
 }
 
 // Moves the database and its side files to a free `.corrupt-<time>[-n]` name; returns that name,
@@ -165,6 +331,139 @@ std::string SetAside(const std::string& path) {
     return target;
 }
 
+int CheckpointHook(void* flag, sqlite3*, const char*, int pages);
+
+}  // namespace
+
+/// What the frame loop and the retry thread share: the commits not yet written, one writer at a
+/// time, the thread's own connection.
+struct KeyValueStore::Writer {
+    std::string path;
+    std::mutex mutex;  // guards the two below
+    Changes unwritten;
+    std::optional<std::chrono::steady_clock::time_point> lockedSince;
+    std::mutex writing;  // one transaction at a time
+    sqlite3* threadDb = nullptr;
+    std::atomic<bool> checkpointWanted{false};  // set by the WAL hook of a committing connection
+    // Last: stopped before the rest goes.
+    std::unique_ptr<RetryThread> retry;
+
+    ~Writer() {
+        retry.reset();
+        sqlite3_close_v2(threadDb);
+    }
+
+    // Writes what is unwritten with `db` in one transaction, without waiting for a lock.
+    // SQLITE_OK when it is all in the file (or there was nothing); else the failure.
+    int Write(sqlite3* db, std::string* reason) {
+        Changes batch;
+        {
+            std::lock_guard lock(mutex);
+            batch = unwritten;
+        }
+        if (batch.empty()) return SQLITE_OK;
+        int rc = Exec(db, "BEGIN IMMEDIATE", reason);
+        if (rc != SQLITE_OK) return rc;
+        rc = Exec(db, PREFS_SCHEMA, reason);
+        if (rc == SQLITE_OK) {
+            Statement upsert(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+            Statement remove(db, "DELETE FROM prefs WHERE key = ?1");
+            bool ok = upsert.Ok() && remove.Ok();
+            for (auto it = batch.begin(); ok && it != batch.end(); ++it) {
+                Statement& stmt = it->second ? upsert : remove;
+                sqlite3_reset(stmt.Get());
+                ok = stmt.Bind(1, it->first) && (!it->second || stmt.Bind(2, *it->second)) &&
+                     sqlite3_step(stmt.Get()) == SQLITE_DONE;
+            }
+            if (!ok) {
+                rc = sqlite3_extended_errcode(db);
+                if (rc == SQLITE_OK) rc = SQLITE_ERROR;
+                *reason = OneLine(sqlite3_errmsg(db));
+            }
+        }
+        if (rc == SQLITE_OK) rc = Exec(db, "COMMIT", reason);
+        if (rc != SQLITE_OK) {
+            Exec(db, "ROLLBACK");
+            return rc;
+        }
+        std::lock_guard lock(mutex);
+        // What was committed again meanwhile stays for the next write.
+        for (const auto& [key, value] : batch) {
+            const auto it = unwritten.find(key);
+            if (it != unwritten.end() && it->second == value) unwritten.erase(it);
+        }
+        return SQLITE_OK;
+    }
+
+    bool Empty() {
+        std::lock_guard lock(mutex);
+        return unwritten.empty();
+    }
+
+    // Says once that saving fails: at once for a full disk or an I/O error, for a lock only
+    // when it has been held a while.
+    void Failed(int rc, const std::string& reason) {
+        const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(mutex);
+            if (locked) {
+                if (!lockedSince) lockedSince = now;
+                if (now - *lockedSince < LOCK_WORTH_SAYING) return;
+            }
+        }
+        SayOnce("save " + path,
+                "frostclimb: cannot save to " + path + " (" + reason +
+                    "); the game goes on, keeps the changes and tries again",
+                "saveFailed");
+    }
+
+    void Written() {
+        std::lock_guard lock(mutex);
+        lockedSince.reset();
+    }
+
+    // The retry thread's turn: its own connection, opened on first use.
+    bool Attempt() {
+        std::unique_lock lock(writing);
+        if (!threadDb) {
+            if (sqlite3_open_v2(SqlitePlainPath(path).c_str(), &threadDb, SQLITE_OPEN_READWRITE,
+                                nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(threadDb);
+                threadDb = nullptr;
+                return false;
+            }
+            sqlite3_extended_result_codes(threadDb, 1);
+            Exec(threadDb, "PRAGMA synchronous=NORMAL");
+            sqlite3_wal_hook(threadDb, CheckpointHook, &checkpointWanted);
+        }
+        std::string reason;
+        const int rc = Write(threadDb, &reason);
+        if (rc != SQLITE_OK) {
+            Failed(rc, reason);
+            return false;
+        }
+        Written();
+        // A checkpoint runs beside writers: the frame loop's commits need not wait for it.
+        lock.unlock();
+        if (checkpointWanted) {
+            // PASSIVE: never waits for readers or writers; what it cannot fold now waits.
+            if (sqlite3_wal_checkpoint_v2(threadDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr) == SQLITE_OK) {
+                checkpointWanted = false;
+            }
+        }
+        return Empty();
+    }
+};
+
+namespace {
+
+int CheckpointHook(void* flag, sqlite3*, const char*, int pages) {
+    if (pages >= CHECKPOINT_PAGES) static_cast<std::atomic<bool>*>(flag)->store(true);
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
@@ -172,8 +471,13 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
     fs::create_directories(dir, ec);
     const std::string path = (fs::path(dir) / FILE_NAME).string();
 
-    OpenAttempt attempt = TryOpen(path);
-    if (attempt.outcome == OpenOutcome::CORRUPT) {
+    OpenAttempt attempt = TryOpen(path, Mode::GAME);
+    std::string unwritable;
+    if (attempt.outcome == OpenOutcome::READ_ONLY) {
+        unwritable = attempt.reason;
+        attempt = TryOpenReadOnly(path);
+    }
+    if (attempt.outcome == OpenOutcome::CORRUPT && !attempt.readOnly) {
         const std::string aside = SetAside(path);
         if (aside.empty()) {
             std::fprintf(stderr,
@@ -184,25 +488,85 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
         std::fprintf(
             stderr, "frostclimb: saved data %s was unreadable (%s); moved to %s, starting afresh\n",
             path.c_str(), attempt.reason.c_str(), aside.c_str());
-        attempt = TryOpen(path);
+        attempt = TryOpen(path, Mode::GAME);
     }
     if (attempt.outcome != OpenOutcome::OK) {
         std::fprintf(stderr, "frostclimb: cannot open saved data %s (%s)\n", path.c_str(),
                      attempt.reason.c_str());
         return nullptr;
     }
-    return std::unique_ptr<KeyValueStore>(new KeyValueStore(attempt.db, path));
+    if (attempt.readOnly) {
+        // A full disk at start lands here too: there is no room for the log's index.
+        if (unwritable.empty()) unwritable = "the file is read-only";
+        SayOnce("save " + path,
+                "frostclimb: saved data " + path + " cannot be written (" + unwritable +
+                    "); read-only, playing with what it holds, changes will not be saved" +
+                    (attempt.notice.empty() ? "" : "; " + attempt.notice),
+                "saveFailed");
+    } else if (!attempt.notice.empty()) {
+        std::fprintf(stderr, "frostclimb: saved data %s: %s\n", path.c_str(),
+                     attempt.notice.c_str());
+    }
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore(attempt.db, path, attempt.readOnly));
 }
 
-KeyValueStore::KeyValueStore(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenForReading(const std::string& dir,
+                                                             std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    const std::string path = (fs::path(dir) / FILE_NAME).string();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        *error = "no data folder " + dir;
+        return nullptr;
+    }
+    if (!fs::is_regular_file(path, ec)) {
+        *error = "no saved data in " + dir;
+        return nullptr;
+    }
+    const OpenAttempt attempt = TryOpen(path, Mode::READING);
+    if (attempt.outcome != OpenOutcome::OK) {
+        *error = "saved data " + path + " cannot be read (" + attempt.reason + ")";
+        return nullptr;
+    }
+    if (!attempt.notice.empty()) *error = "saved data " + path + ": " + attempt.notice;
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore(attempt.db, path, true));
+}
 
-KeyValueStore::~KeyValueStore() { sqlite3_close_v2(m_db); }
+KeyValueStore::KeyValueStore(sqlite3* db, std::string path, bool readOnly)
+    : m_db(db), m_path(std::move(path)), m_readOnly(readOnly), m_writer(new Writer) {
+    m_writer->path = m_path;
+    if (!m_readOnly) {
+        // Checkpoints are the only writes that wait for the disk: they go to the thread.
+        sqlite3_wal_hook(m_db, CheckpointHook, &m_writer->checkpointWanted);
+        m_writer->retry = std::make_unique<RetryThread>([writer = m_writer.get()] {
+            return writer->Attempt();
+        });
+    }
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (!m_readOnly && !Flush(EXIT_FLUSH)) {
+        // Said before as kept for later; now they are lost.
+        std::lock_guard lock(m_writer->mutex);
+        std::fprintf(stderr, "frostclimb: %zu changes to saved data %s could not be written, lost\n",
+                     m_writer->unwritten.size(), m_path.c_str());
+    }
+    m_writer.reset();
+    sqlite3_close_v2(m_db);
+}
 
 bool KeyValueStore::HasKey(const std::string& key) const { return GetString(key).has_value(); }
 
 std::optional<std::string> KeyValueStore::GetString(const std::string& key) const {
     if (const auto staged = m_staged.find(key); staged != m_staged.end()) {
         return staged->second;
+    }
+    {
+        std::lock_guard lock(m_writer->mutex);
+        if (const auto it = m_writer->unwritten.find(key); it != m_writer->unwritten.end()) {
+            return it->second;
+        }
     }
     Statement select(m_db, "SELECT value FROM prefs WHERE key = ?1");
     if (!select.Ok() || !select.Bind(1, key) || sqlite3_step(select.Get()) != SQLITE_ROW) {
@@ -212,41 +576,71 @@ std::optional<std::string> KeyValueStore::GetString(const std::string& key) cons
 }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    // Saving what is there already (the game saves every value at start) writes nothing.
+    if (!m_staged.count(key) && GetString(key) == value) return;
     m_staged[key] = value;
 }
 
-void KeyValueStore::DeleteKey(const std::string& key) { m_staged[key] = std::nullopt; }
+void KeyValueStore::DeleteKey(const std::string& key) {
+    if (!m_staged.count(key) && !HasKey(key)) return;
+    m_staged[key] = std::nullopt;
+}
 
 bool KeyValueStore::Commit() {
     if (m_staged.empty()) {
-        return true;
+        return m_writer->Empty();
     }
-    // IMMEDIATE takes the write lock up front, so a busy database fails here and not halfway.
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return false;
-    }
-    bool ok = true;
     {
-        Statement upsert(m_db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
-        Statement remove(m_db, "DELETE FROM prefs WHERE key = ?1");
-        ok = upsert.Ok() && remove.Ok();
-        for (auto it = m_staged.begin(); ok && it != m_staged.end(); ++it) {
-            Statement& stmt = it->second ? upsert : remove;
-            sqlite3_reset(stmt.Get());
-            ok = stmt.Bind(1, it->first) && (!it->second || stmt.Bind(2, *it->second)) &&
-                 sqlite3_step(stmt.Get()) == SQLITE_DONE;
-        }
-    }
-    if (ok) {
-        ok = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    if (!ok) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        std::lock_guard lock(m_writer->mutex);
+        for (auto& [key, value] : m_staged) m_writer->unwritten[key] = std::move(value);
     }
     m_staged.clear();
+    if (m_readOnly) return false;
+
+    int rc = SQLITE_OK;
+    std::string reason;
+    {
+        // The retry thread's writes never wait for anything either, so waiting for one is
+        // short; its checkpoints run outside this lock.
+        std::lock_guard lock(m_writer->writing);
+        rc = m_writer->Write(m_db, &reason);
+    }
+    if (rc == SQLITE_OK) {
+        m_writer->Written();
+        if (m_writer->checkpointWanted) m_writer->retry->Wake();
+        return true;
+    }
+    m_writer->Failed(rc, reason);
+    m_writer->retry->Wake();
+    return false;
+}
+
+bool KeyValueStore::Flush(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!m_writer->Empty()) {
+        if (m_readOnly) return false;
+        {
+            std::lock_guard lock(m_writer->writing);
+            std::string reason;
+            const int rc = m_writer->Write(m_db, &reason);
+            if (rc == SQLITE_OK) continue;
+            m_writer->Failed(rc, reason);
+        }
+        if (std::chrono::steady_clock::now() + std::chrono::milliseconds(20) > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return true;
 }
+
+void KeyValueStore::DropUnwritten() {
+    std::lock_guard writing(m_writer->writing);
+    std::lock_guard lock(m_writer->mutex);
+    m_writer->unwritten.clear();
+}
+
+bool KeyValueStore::HasPendingChanges() const { return !m_staged.empty() || !m_writer->Empty(); }
 
 std::vector<std::pair<std::string, std::string>> KeyValueStore::All() const {
     std::map<std::string, std::string> merged;
@@ -256,13 +650,20 @@ std::vector<std::pair<std::string, std::string>> KeyValueStore::All() const {
             merged.emplace(select.Column(0), select.Column(1));
         }
     }
-    for (const auto& [key, value] : m_staged) {
-        if (value) {
-            merged[key] = *value;
-        } else {
-            merged.erase(key);
+    auto apply = [&merged](const Changes& changes) {
+        for (const auto& [key, value] : changes) {
+            if (value) {
+                merged[key] = *value;
+            } else {
+                merged.erase(key);
+            }
         }
+    };
+    {
+        std::lock_guard lock(m_writer->mutex);
+        apply(m_writer->unwritten);
     }
+    apply(m_staged);
     return {merged.begin(), merged.end()};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/storage/Files.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "tests/support/TempDir.h"
@@ -35,6 +38,71 @@ TEST_F(FilesTest, WritesReplacesAndReadsBackBytes) {
     EXPECT_EQ(ReadFile(path), "");
     // No temporary is left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilesTest, LinksStayAndTheFileTheyNameIsReplacedInItsOwnFolder) {
+    ASSERT_TRUE(CreateDirectory(Path("elsewhere")));
+    const std::string target = Path("elsewhere/dump.json");
+    ASSERT_TRUE(WriteFileAtomic(target, "old"));
+    ::chmod(target.c_str(), 0600);
+    struct Case {
+        const char* what;
+        std::string link;
+        std::string pointsTo;
+    };
+    const Case cases[] = {
+        {"absolute", Path("abs.json"), target},
+        {"relative", Path("rel.json"), "elsewhere/dump.json"},
+        {"a link to a link", Path("chain.json"), Path("abs.json")},
+        {"dangling", Path("new.json"), "elsewhere/made.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_symlink(c.pointsTo, c.link);
+        ASSERT_TRUE(WriteFileAtomic(c.link, c.what));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(ReadFile(c.link), c.what);
+    }
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(FileExists(Path("elsewhere/made.json")));
+    // Temporaries go beside the target, and none stays.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("elsewhere")), fs::directory_iterator()), 2);
+    fs::create_symlink("loop", Path("loop"));
+    EXPECT_FALSE(WriteFileAtomic(Path("loop"), "x"));
+}
+
+TEST_F(FilesTest, AFifoOrADeviceIsWrittenThroughNeverReplaced) {
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Nobody reading: fails at once instead of waiting for a reader.
+    EXPECT_FALSE(WriteFileAtomic(fifo, "x"));
+    const int readFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readFd, 0);
+    EXPECT_TRUE(WriteFileAtomic(fifo, "through the pipe"));
+    char got[64] = {};
+    EXPECT_EQ(::read(readFd, got, sizeof got), 16);
+    EXPECT_STREQ(got, "through the pipe");
+    ::close(readFd);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // Copies of /dev/null and /dev/full, where the test may make device nodes (root).
+    struct Device {
+        const char* name;
+        unsigned minor;
+        bool written;
+    };
+    for (const Device& d : {Device{"null", 3, true}, Device{"full", 7, false}}) {
+        SCOPED_TRACE(d.name);
+        const std::string node = Path(d.name);
+        if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, d.minor)) != 0) {
+            continue;
+        }
+        EXPECT_EQ(WriteFileAtomic(node, "bytes"), d.written);
+        EXPECT_TRUE(fs::is_character_file(node));
+    }
+    EXPECT_FALSE(WriteFileAtomic(m_dir, "a folder"));
+    EXPECT_TRUE(DirectoryExists(m_dir));
 }
 
 TEST_F(FilesTest, ReportsMissingPlacesWithoutTouchingAnything) {

@@ -2,9 +2,15 @@
 //
 //   frostclimb-prefs [--data-dir DIR] dump | get NAME | set NAME VALUE | delete NAME
 //
-// Exit status: 0 done, 1 absent value or no store, 2 bad command line.
+// dump and get only read: they never make, mend or set aside anything, so a damaged save stays
+// as it is for rescue. A data folder that does not exist is never made, by any command.
+// Exit status: 0 done, 1 absent value, no store or unreadable store, 2 bad command line.
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,8 +19,13 @@
 #include "gameplay/CustomEnum.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/text/Crypto.h"
+#include "platform/text/TextUtil.h"
 
 namespace {
+
+// How long a change waits for another process's write lock before the tool gives up.
+constexpr std::chrono::milliseconds WRITE_WAIT{3000};
 
 int Usage() {
     std::fprintf(stderr,
@@ -23,24 +34,62 @@ int Usage() {
     return 2;
 }
 
-int Dump(fc::KeyValueStore& store) {
+// The value of name `name` as EncryptPlayerPrefs::GetString reads it, from a store opened for
+// reading only; nullopt when absent or undecodable.
+std::optional<std::string> Decoded(const fc::KeyValueStore* store, const std::string& name) {
+    if (!store) return std::nullopt;
+    const std::optional<std::string> stored = store->GetString(EncryptPlayerPrefs::StoreKey(name));
+    if (!stored) return std::nullopt;
+    const std::optional<std::string> cipher = fc::Base64Decode(*stored);
+    if (!cipher) return std::nullopt;
+    const std::optional<std::string> plain =
+        fc::TripleDesEcbDecrypt(fc::Md5(EncryptPlayerPrefs::DEFAULT_ENCRYPT_KEY), *cipher);
+    if (!plain) return std::nullopt;
+    return fc::Utf8DecodeLenient(*plain);
+}
+
+// A folder without a store reads as an empty save.
+int Dump(const fc::KeyValueStore* store) {
     std::set<std::string> ours;
     for (const char* name : CustomEnum::GAME_DATA_KEY_NAMES) {
         const std::string key = EncryptPlayerPrefs::StoreKey(name);
         ours.insert(key);
-        const std::optional<std::string> value = EncryptPlayerPrefs::GetString(name);
+        const std::optional<std::string> value = Decoded(store, name);
         if (value) {
             std::printf("%s = %s\n", name, value->c_str());
-        } else if (store.HasKey(key)) {
+        } else if (store && store->HasKey(key)) {
             std::printf("%s (undecodable)\n", name);
         } else {
             std::printf("%s (absent)\n", name);
         }
     }
     size_t others = 0;
-    for (const std::string& key : store.Keys())
-        if (!ours.count(key)) ++others;
+    if (store) {
+        for (const std::string& key : store->Keys())
+            if (!ours.count(key)) ++others;
+    }
     std::printf("other entries: %zu\n", others);
+    return 0;
+}
+
+// Writes what `change` staged, waiting a while for another writer.
+int Write(const std::function<void()>& change) {
+    fc::KeyValueStore* store = EncryptPlayerPrefs::Store();
+    if (!store) {
+        std::fprintf(stderr, "frostclimb-prefs: no store in %s\n", fc::DataDir().c_str());
+        return 1;
+    }
+    if (store->IsReadOnly()) {
+        std::fprintf(stderr, "frostclimb-prefs: %s is read-only\n", store->Path().c_str());
+        return 1;
+    }
+    change();
+    if (!store->Flush(WRITE_WAIT)) {
+        std::fprintf(stderr, "frostclimb-prefs: could not write %s\n", store->Path().c_str());
+        // Not left for the exit to write after all: the tool has said it failed.
+        store->DropUnwritten();
+        return 1;
+    }
     return 0;
 }
 
@@ -63,35 +112,35 @@ int main(int argc, char** argv) {
                        (command == "delete" && operands == 1);
     if (!known) return Usage();
 
-    fc::KeyValueStore* store = EncryptPlayerPrefs::Store();
-    if (!store) {
-        std::fprintf(stderr, "no store in %s\n", fc::DataDir().c_str());
+    const std::string dir = fc::DataDir();
+    if (!fc::DirectoryExists(dir)) {
+        std::fprintf(stderr, "frostclimb-prefs: no data folder %s\n", dir.c_str());
         return 1;
     }
 
-    if (command == "dump") return Dump(*store);
-    if (command == "get") {
-        const std::optional<std::string> value = EncryptPlayerPrefs::GetString(args[i]);
-        if (!value) {
-            std::fprintf(stderr, "absent\n");
-            return 1;
-        }
-        std::printf("%s\n", value->c_str());
-        return 0;
-    }
     if (command == "set") {
-        EncryptPlayerPrefs::SetString(args[i], args[i + 1]);
-        // SetString commits; a commit that failed leaves the change staged.
-        if (store->HasPendingChanges()) {
-            std::fprintf(stderr, "could not write the store\n");
+        return Write([&] { EncryptPlayerPrefs::SetString(args[i], args[i + 1]); });
+    }
+    if (command == "delete") {
+        return Write([&] { EncryptPlayerPrefs::DeleteKey(args[i]); });
+    }
+
+    std::unique_ptr<fc::KeyValueStore> store;
+    if (fc::FileExists(dir + "/" + fc::KeyValueStore::FILE_NAME)) {
+        std::string problem;
+        store = fc::KeyValueStore::OpenForReading(dir, &problem);
+        if (!store) {
+            std::fprintf(stderr, "frostclimb-prefs: %s\n", problem.c_str());
             return 1;
         }
-        return 0;
+        if (!problem.empty()) std::fprintf(stderr, "frostclimb-prefs: %s\n", problem.c_str());
     }
-    EncryptPlayerPrefs::DeleteKey(args[i]);
-    if (store->HasPendingChanges()) {
-        std::fprintf(stderr, "could not write the store\n");
+    if (command == "dump") return Dump(store.get());
+    const std::optional<std::string> value = Decoded(store.get(), args[i]);
+    if (!value) {
+        std::fprintf(stderr, "absent\n");
         return 1;
     }
+    std::printf("%s\n", value->c_str());
     return 0;
 }
