@@ -86,6 +86,7 @@ TEST_P(SharedBoardTest, TwoGamesSeeEachOthersScoresAndStandAgainstTheSharedBest)
 
     // A's next play stands against the board, which holds B's score: the standing is formed,
     // as ever, from the last top score the game loaded before its game over.
+    Run(a, "--frames 400 --seed 3");  // reaches a play: asks the board and keeps its answer
     const json next = RankedPlay(a, 13);
     long gameOverFrame = -1;
     for (const json& e : Events(a, "playState"))
