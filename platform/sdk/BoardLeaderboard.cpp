@@ -1,6 +1,7 @@
 #include "platform/sdk/BoardLeaderboard.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -328,6 +329,9 @@ bool BoardLeaderboard::EnsurePlayer() {
         TraceReply("POST /v1/players", reply, "not stored");
         return false;
     }
+    // The token is a password: the file that holds it is for this user's eyes only.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ::chmod((m_path + suffix).c_str(), S_IRUSR | S_IWUSR);
     m_account = std::make_unique<Account>(std::move(account));
     TraceReply("POST /v1/players", reply, "ok");
     return true;

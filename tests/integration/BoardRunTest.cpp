@@ -3,6 +3,7 @@
 // answer, and reports that wait in the store while the server is down.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -140,6 +141,9 @@ TEST(BoardRunTest, ARankedPlayIsTheTicketsSeedAndItsRecordReplaysToTheReportedSc
     EXPECT_EQ(all[1].method + " " + all[1].path, "POST /v1/tickets");
     EXPECT_EQ(all[1].Header("Authorization"), std::string("Bearer ") + TOKEN);
     EXPECT_EQ(StoreColumn(dir, "SELECT token FROM board_account"), std::vector<std::string>{TOKEN});
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.Path() + "/prefs.sqlite3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holding the token is readable by others";
 
     const nlohmann::json status =
         RankedRound(dir, board.Url(), "--record " + dir.Path() + "/run.rec");
