@@ -1,7 +1,8 @@
 #include "platform/render/Picture.h"
 
+#include "platform/render/ImageLib.h"
+
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 namespace fc {
 
@@ -68,13 +68,6 @@ std::size_t WriterWrite(SDL_RWops* rw, const void* in, std::size_t size, std::si
 }
 
 int WriterClose(SDL_RWops* /*rw*/) { return 0; }
-
-// The loaders set their "initialised" flags on first use; doing it once up front keeps
-// decodes on several threads from racing on them.
-void InitImageLibrary() {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
 
 // SDL_image's PNG reader ignores short reads: past the end of the bytes libpng sees its last
 // chunk again and again, and a cut-off ancillary chunk repeats forever. So every chunk must lie
@@ -162,7 +155,11 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     if (!size || !IsAcceptableSize(size->first, size->second)) {
         return std::nullopt;
     }
-    InitImageLibrary();
+    // Without the library every picture is a broken one.
+    const ImageLib* image = ImageLib::Get();
+    if (image == nullptr) {
+        return std::nullopt;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) {
         return std::nullopt;
@@ -171,8 +168,8 @@ std::optional<Picture> Picture::Decode(const std::string& bytes) {
     // without a signature and otherwise tries every reader whose check matches (an SVG
     // anywhere in the first bytes), whatever size that reader then allocates.
     SDL_Surface* decoded = nullptr;
-    if (png ? IMG_isPNG(source) : IMG_isJPG(source)) {
-        decoded = png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+    if (png ? image->isPNG(source) : image->isJPG(source)) {
+        decoded = png ? image->LoadPNG_RW(source) : image->LoadJPG_RW(source);
     }
     SDL_RWclose(source);
     if (decoded == nullptr) {
@@ -213,7 +210,8 @@ bool Picture::IsValid() const {
 }
 
 std::optional<std::string> Picture::EncodePng() const {
-    if (!IsValid()) {
+    const ImageLib* image = IsValid() ? ImageLib::Get() : nullptr;
+    if (image == nullptr) {
         return std::nullopt;
     }
     // The surface only borrows the pixels; the encoder reads them and never writes.
@@ -237,7 +235,7 @@ std::optional<std::string> Picture::EncodePng() const {
     sink->write = WriterWrite;
     sink->close = WriterClose;
 
-    const int status = IMG_SavePNG_RW(surface, sink, 0);
+    const int status = image->SavePNG_RW(surface, sink, 0);
     SDL_FreeRW(sink);
     SDL_FreeSurface(surface);
     if (status != 0 || writer.bytes.empty()) {
