@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,8 +19,56 @@ float SecondsOf(Uint32 bytes, int frequency, Uint16 format, int channels) {
     return perSecond > 0.0 ? static_cast<float>(bytes / perSecond) : 0.0f;
 }
 
+uint32_t Le(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The length of a plain PCM or float WAV from its header alone (reading a whole song to learn
+// its length slowed the start), or a negative number for anything else.
+float PcmWavSeconds(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1.0f;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    unsigned char head[12];
+    float seconds = -1.0f;
+    uint32_t rate = 0, blockAlign = 0;
+    if (std::fread(head, 1, 12, f) == 12 && std::equal(head, head + 4, "RIFF") &&
+        std::equal(head + 8, head + 12, "WAVE")) {
+        long at = 12;
+        unsigned char chunk[8];
+        while (std::fread(chunk, 1, 8, f) == 8) {
+            const uint32_t length = Le(chunk + 4, 4);
+            at += 8;
+            if (std::equal(chunk, chunk + 4, "fmt ") && length >= 16) {
+                unsigned char fmt[16];
+                if (std::fread(fmt, 1, 16, f) != 16) break;
+                const uint32_t tag = Le(fmt, 2), channels = Le(fmt + 2, 2), bits = Le(fmt + 14, 2);
+                // Other encodings are decoded by SDL into another size: ask SDL.
+                if ((tag != 1 && tag != 3) || channels == 0 || bits % 8 != 0) break;
+                rate = Le(fmt + 4, 4);
+                blockAlign = channels * (bits / 8);
+            } else if (std::equal(chunk, chunk + 4, "data")) {
+                // A data chunk longer than the file: SDL's own truncation rules decide.
+                if (rate == 0 || blockAlign == 0 || at + static_cast<long>(length) > size) break;
+                const double bytes = static_cast<double>(length / blockAlign) * blockAlign;
+                seconds = static_cast<float>(bytes / (static_cast<double>(rate) * blockAlign));
+                break;
+            }
+            at += static_cast<long>(length) + (length & 1);  // chunks are padded to even sizes
+            if (at > size || std::fseek(f, at, SEEK_SET) != 0) break;
+        }
+    }
+    std::fclose(f);
+    return seconds;
+}
+
 // The length of a WAV file as SDL reads it, or a negative number when it is not one.
 float WavSeconds(const std::string& path, bool quiet) {
+    if (const float seconds = PcmWavSeconds(path); seconds >= 0.0f) return seconds;
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
