@@ -58,7 +58,9 @@ float PcmWavSeconds(const std::string& path) {
                 seconds = static_cast<float>(bytes / (static_cast<double>(rate) * blockAlign));
                 break;
             }
-            at += static_cast<long>(length) + (length & 1);  // chunks are padded to even sizes
+            // An odd chunk's pad byte is where readers differ: SDL's answer decides.
+            if (length & 1) break;
+            at += static_cast<long>(length);
             if (at > size || std::fseek(f, at, SEEK_SET) != 0) break;
         }
     }

@@ -19,15 +19,18 @@ namespace fc {
 namespace {
 
 // A PCM WAV of a quiet tone, written by hand so the test knows its exact length.
-void WriteWav(const std::filesystem::path& path, int rate, int channels, int bits, double seconds) {
+// `note` adds a LIST chunk of that text between the format and the data.
+void WriteWav(const std::filesystem::path& path, int rate, int channels, int bits, double seconds,
+              const std::string& note = "") {
     const int frames = static_cast<int>(rate * seconds);
     const int bytesPerSample = bits / 8;
     const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * bytesPerSample);
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t noteBytes = note.empty() ? 0 : 8 + static_cast<uint32_t>(note.size());
     out.write("RIFF", 4);
-    u32(36 + dataBytes);
+    u32(36 + noteBytes + dataBytes);
     out.write("WAVEfmt ", 8);
     u32(16);
     u16(1);
@@ -36,6 +39,11 @@ void WriteWav(const std::filesystem::path& path, int rate, int channels, int bit
     u32(static_cast<uint32_t>(rate * channels * bytesPerSample));
     u16(static_cast<uint16_t>(channels * bytesPerSample));
     u16(static_cast<uint16_t>(bits));
+    if (!note.empty()) {
+        out.write("LIST", 4);
+        u32(static_cast<uint32_t>(note.size()));
+        out.write(note.data(), static_cast<std::streamsize>(note.size()));
+    }
     out.write("data", 4);
     u32(dataBytes);
     for (int i = 0; i < frames; ++i) {
@@ -97,15 +105,19 @@ TEST_F(AudioTest, ClipsLoadedBeforeTheHeadlessDeviceOpensKeepTheirLengthsAndPlay
     struct Case {
         int rate, channels, bits;
         double seconds;
+        const char* note;  // a chunk before the data, which the length must step over
     };
-    const Case cases[] = {
-        {44100, 1, 16, 0.7}, {44100, 2, 16, 1.3}, {22050, 1, 16, 0.5}, {11025, 2, 8, 1.25}};
+    const Case cases[] = {{44100, 1, 16, 0.7, ""},
+                          {44100, 2, 16, 1.3, ""},
+                          {22050, 1, 16, 0.5, ""},
+                          {11025, 2, 8, 1.25, ""},
+                          {22050, 2, 16, 0.9, "INFOabcd"}};
     std::vector<std::filesystem::path> paths;
     std::vector<std::shared_ptr<AudioClip>> sounds, tracks;
     for (const Case& c : cases) {
         paths.push_back(dir / ("tone" + std::to_string(c.rate) + "-" + std::to_string(c.channels) +
-                               ".wav"));
-        WriteWav(paths.back(), c.rate, c.channels, c.bits, c.seconds);
+                               c.note + ".wav"));
+        WriteWav(paths.back(), c.rate, c.channels, c.bits, c.seconds, c.note);
         sounds.push_back(AudioClip::Load(paths.back().string()));
         tracks.push_back(AudioClip::LoadStreamed(paths.back().string()));
         ASSERT_TRUE(sounds.back() && tracks.back()) << paths.back();
