@@ -1,5 +1,7 @@
 #include "board/Replay.h"
 
+#include "platform/text/TextUtil.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,15 +24,10 @@ namespace board {
 
 namespace {
 
-bool ParseWhole(const std::string& word, long long& out) {
-    if (word.empty() || word.size() > 19) return false;
-    size_t used = 0;
-    try {
-        out = std::stoll(word, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == word.size();
+bool Whole(const std::string& word, long long& out) {
+    const std::optional<int64_t> v = fc::ParseWholeNumber(word);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -95,7 +92,7 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
             if (!single || second.empty()) return fail(first + " needs one value");
             if (first == "ticket") {
                 h.ticket = second;
-            } else if (!ParseWhole(second, value)) {
+            } else if (!Whole(second, value)) {
                 return fail(first + " needs a number");
             } else if (first == "seed") {
                 h.seed = value;
@@ -106,7 +103,7 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
             continue;
         }
         if (first == "screen") continue;  // the game checks it
-        if (!ParseWhole(first, value) || value < 0) return fail("a line must start with a frame");
+        if (!Whole(first, value) || value < 0) return fail("a line must start with a frame");
         if (value > limits.maxFrames)
             return fail("frame " + first + " is past the limit of " +
                         std::to_string(limits.maxFrames) + " frames");

@@ -69,15 +69,6 @@ const char* USAGE_LINES =
 
 namespace {
 
-// A decimal number and nothing else (no space, no "+", no trailing text), within [min, max].
-std::optional<long> WholeNumber(const std::string& text, long min, long max) {
-    long v = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc{} || ptr != end || v < min || v > max) return std::nullopt;
-    return v;
-}
-
 std::string RangeText(long min, long max) {
     return "not a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
@@ -128,19 +119,19 @@ const std::vector<OptionHelp>& OptionHelps() {
          SetFlag<&Options::realtime>},
         {"--frames", "N", "600", "stop after N frames", "no limit",
          [](Options& o, V v) -> std::string {
-             const auto n = WholeNumber(*v, 0, LONG_MAX);
+             const auto n = fc::ParseWholeNumber(*v, 0, LONG_MAX);
              if (n) o.frames = *n;
              return n ? "" : RangeText(0, LONG_MAX);
          }},
         {"--until-gameover", "[K]", "2", "stop 120 frames after the K-th game over", "off; K is 1",
          [](Options& o, V v) -> std::string {
-             const auto k = v ? WholeNumber(*v, 1, INT_MAX) : 1L;
+             const auto k = v ? fc::ParseWholeNumber(*v, 1, INT_MAX) : 1L;
              if (k) o.untilGameOver = static_cast<int>(*k);
              return k ? "" : RangeText(1, INT_MAX);
          }},
         {"--seed", "N", "7", "the level's seed, as trace and --status report it", "drawn afresh",
          [](Options& o, V v) -> std::string {
-             o.seed = WholeNumber(*v, LONG_MIN, LONG_MAX);
+             o.seed = fc::ParseWholeNumber(*v, LONG_MIN, LONG_MAX);
              return o.seed ? "" : RangeText(LONG_MIN, LONG_MAX);
          }},
         // Kept as given: whatever the folder is called, it is a folder, never an address.
@@ -152,8 +143,8 @@ const std::vector<OptionHelp>& OptionHelps() {
          [](Options& o, V v) -> std::string {
              const size_t x = v->find_first_of("xX");
              const auto w =
-                 x == std::string::npos ? std::nullopt : WholeNumber(v->substr(0, x), 1, 16384);
-             const auto h = w ? WholeNumber(v->substr(x + 1), 1, 16384) : std::nullopt;
+                 x == std::string::npos ? std::nullopt : fc::ParseWholeNumber(v->substr(0, x), 1, 16384);
+             const auto h = w ? fc::ParseWholeNumber(v->substr(x + 1), 1, 16384) : std::nullopt;
              if (!h) return std::string("needs WxH, each a whole number from 1 to 16384");
              o.screenWidth = static_cast<int>(*w);
              o.screenHeight = static_cast<int>(*h);
@@ -196,7 +187,7 @@ const std::vector<OptionHelp>& OptionHelps() {
              const size_t colon = v->find(':');
              const auto frame = colon == std::string::npos
                                     ? std::nullopt
-                                    : WholeNumber(v->substr(0, colon), 1, LONG_MAX);
+                                    : fc::ParseWholeNumber(v->substr(0, colon), 1, LONG_MAX);
              if (!frame || colon + 1 == v->size())
                  return "needs FRAME:FILE, FRAME a whole number from 1 to " +
                         std::to_string(LONG_MAX);

@@ -1,6 +1,7 @@
 #include "platform/text/TextUtil.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -190,38 +191,24 @@ std::string Utf8DecodeLenient(std::string_view bytes) {
     return out;
 }
 
+std::optional<int64_t> ParseWholeNumber(std::string_view text, int64_t min, int64_t max) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<int32_t> ParseInt32(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsWhite(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const size_t firstDigit = i;
-    // The magnitude stops growing past the limit so that long runs of digits cannot overflow.
-    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    int64_t magnitude = 0;
-    bool tooLarge = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > limit) {
-            tooLarge = true;
-            magnitude = limit;
-        }
-    }
-    if (i == firstDigit) {
-        return std::nullopt;
-    }
-    while (i < text.size() && IsWhite(text[i])) {
-        ++i;
-    }
-    if (i != text.size() || tooLarge) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+    // A plus sign is taken only before a digit: "+-1" stays refused.
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') text.remove_prefix(1);
+    const std::optional<int64_t> value = ParseWholeNumber(text, INT32_MIN, INT32_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<int32_t>(*value);
 }
 
 std::string FormatInt(int64_t value) { return std::to_string(value); }

@@ -20,6 +20,12 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 /// Stray bytes 80-BF, FE and FF give one U+FFFD each.
 std::string Utf8DecodeLenient(std::string_view bytes);
 
+/// A decimal number and nothing else: an optional minus sign and one or more ASCII digits, no
+/// white space, no plus sign, no trailing text. Nullopt when it does not parse or lies outside
+/// [min, max]. Options, records and stored numbers all read through this.
+std::optional<int64_t> ParseWholeNumber(std::string_view text, int64_t min = INT64_MIN,
+                                        int64_t max = INT64_MAX);
+
 /// Parses a decimal int32: optional white space (tab, line feed, vertical tab, form feed,
 /// carriage return, space) around an optional + or - sign and one or more ASCII digits. No group
 /// separators, no white space between sign and digits. Nullopt when the text does not parse or
