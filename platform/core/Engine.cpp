@@ -187,15 +187,8 @@ void Engine::RunTasks() {
             case TaskWait::Kind::Until: ready = !w.condition || w.condition(); break;
         }
         if (!ready || t->stopped || !t->handle) continue;
-        t->running = true;
         t->lastStepFrame = frame;
-        t->handle.resume();
-        t->running = false;
-        if (t->stopped || t->handle.done()) {
-            t->DestroyFrame();
-        } else if (t->handle.promise().wait.kind == TaskWait::Kind::Seconds) {
-            t->handle.promise().wait.resumeAt += m_time.time;
-        }
+        Resume(*t);
     }
     m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const auto& t) { return !t->handle; }),
                   m_tasks.end());
@@ -214,15 +207,20 @@ TaskHandle Engine::StartTask(Behaviour* owner, Task task) {
     state->ownerRaw = owner;
     state->lastStepFrame = m_time.frameCount;
     m_tasks.push_back(state);
-    state->running = true;
-    state->handle.resume();
-    state->running = false;
-    if (state->stopped || state->handle.done()) {
-        state->DestroyFrame();
-    } else if (state->handle.promise().wait.kind == TaskWait::Kind::Seconds) {
-        state->handle.promise().wait.resumeAt += m_time.time;
-    }
+    Resume(*state);
     return TaskHandle(state);
+}
+
+void Engine::Resume(TaskHandle::State& task) {
+    task.running = true;
+    task.handle.resume();
+    task.running = false;
+    if (task.stopped || task.handle.done()) {
+        task.DestroyFrame();
+    } else if (task.handle.promise().wait.kind == TaskWait::Kind::Seconds) {
+        // A wait in seconds counts from the step that asked for it.
+        task.handle.promise().wait.resumeAt += m_time.time;
+    }
 }
 
 void Engine::StopTasksOf(const Behaviour* owner) {

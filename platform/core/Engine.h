@@ -120,6 +120,8 @@ private:
     void RunTasks();
     void FlushDestroyed();
     TaskHandle StartTask(Behaviour* owner, Task task);
+    // One step of a task, and what its end or its next wait asks of the engine.
+    void Resume(TaskHandle::State& task);
     void StopTasksOf(const Behaviour* owner);
     void ScheduleInvoke(Behaviour* owner, InvokeKey key, float delay, std::function<void()> fn);
     void CancelInvokes(const Behaviour* owner, const InvokeKey* key);
