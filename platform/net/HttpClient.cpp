@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include "platform/net/CurlLib.h"
+#include "platform/net/CurlTransfer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,19 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A transfer gets file or the web protocols, never both: a file address is only ever one
-// that passed the folder check.
-constexpr const char* WEB_PROTOCOLS = "http,https";
-constexpr const char* FILE_PROTOCOL = "file";
-constexpr const char* REDIRECT_PROTOCOLS = "http,https";
-constexpr const char* DOWNGRADED = "redirect from https to http refused";
 constexpr const char* FILE_NO_ROOTS = "file address refused: no folder is open to file addresses";
 constexpr const char* FILE_OUTSIDE = "file address refused: outside the allowed folders";
 constexpr const char* FILE_MALFORMED = "file address refused: not a local path";
-constexpr const char* USER_AGENT = "Frostclimb/1.0";
 constexpr const char* ABORTED = "aborted";
 constexpr const char* TOO_LARGE = "response body over 16 MiB";
-constexpr const char* SETUP_FAILED = "could not start the transfer";
 
 constexpr const char* NO_CURL = "downloads are off: libcurl could not be loaded";
 
@@ -36,53 +29,8 @@ const CurlLib& Lib() { return *CurlLib::Get(); }
 // What one running request needs while curl works on it; freed when it finishes.
 struct Transfer {
     std::shared_ptr<HttpRequest> request;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    std::string body;
-    bool tooLarge = false;
-    bool sawHttps = false;
-    bool downgraded = false;
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    ~Transfer() {
-        if (easy != nullptr) {
-            Lib().easy_cleanup(easy);
-        }
-        if (headers != nullptr) {
-            Lib().slist_free_all(headers);
-        }
-    }
+    CurlTransfer curl;
 };
-
-std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const std::size_t length = size * count;
-    // The size option only sees a declared length; a close-delimited body is caught here.
-    if (transfer->body.size() + length > HttpClient::MAX_BODY_BYTES) {
-        transfer->tooLarge = true;
-        return 0;
-    }
-    transfer->body.append(data, length);
-    return length;
-}
-
-// Runs before each request is sent, the first and every redirected one: the only place where
-// curl shows the hop it is about to make.
-int BeforeRequest(void* user, char*, char*, int, int) {
-    auto* transfer = static_cast<Transfer*>(user);
-    char* url = nullptr;
-    Lib().easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url);
-    std::string scheme = url != nullptr ? std::string(url).substr(0, std::string(url).find(':')) : "";
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme == "https") {
-        transfer->sawHttps = true;
-    } else if (transfer->sawHttps) {
-        transfer->downgraded = true;
-        return CURL_PREREQFUNC_ABORT;
-    }
-    return CURL_PREREQFUNC_OK;
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -101,7 +49,8 @@ fs::path NormalFolder(const fs::path& folder) {
 }
 
 bool IsInside(const fs::path& target, const fs::path& root) {
-    return std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first == root.end();
+    return std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first ==
+           root.end();
 }
 
 struct FileCheck {
@@ -116,7 +65,7 @@ FileCheck CheckFileAddress(const std::string& url, const std::vector<fs::path>& 
     FileCheck check;
     std::unique_ptr<CURLU, decltype(Lib().url_cleanup)> parsed(Lib().url(), Lib().url_cleanup);
     if (!parsed || Lib().url_set(parsed.get(), CURLUPART_URL, url.c_str(),
-                                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+                                 CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         // curl could not read it either (and it gets no file protocol); a clear text all the same.
         if (Lower(url.substr(0, url.find(':'))) == "file") {
             check.isFile = true;
@@ -182,8 +131,7 @@ struct HttpClient::Impl {
     std::unordered_map<const HttpRequest*, std::unique_ptr<Transfer>> running;
     TraceHook trace;
     std::vector<fs::path> fileRoots;
-    std::string caFile;
-    TransferLimits limits;
+    TransferRules rules;  // the defaults, but for SetTransferLimits and SetCaFile
     FinishHook finishHook;
     long frame = 0;
     std::vector<Answer> answers;
@@ -234,26 +182,23 @@ struct HttpClient::Impl {
         }
         std::unique_ptr<Transfer> transfer = std::move(found->second);
         running.erase(found);
-        Lib().multi_remove_handle(multi, transfer->easy);
+        CurlTransfer& curl = transfer->curl;
+        Lib().multi_remove_handle(multi, curl.easy);
 
-        long status = 0;
-        Lib().easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        const long status = curl.Status();
         std::optional<std::string> error;
         if (!result) {
             error = ABORTED;
-        } else if (transfer->downgraded) {
-            error = DOWNGRADED;
-        } else if (transfer->tooLarge || *result == CURLE_FILESIZE_EXCEEDED) {
+        } else if (!curl.downgraded && (curl.tooLarge || *result == CURLE_FILESIZE_EXCEEDED)) {
             error = TOO_LARGE;
-            transfer->body = std::string();  // a partial 16 MiB is of no use to anyone
+            curl.body = std::string();  // a partial 16 MiB is of no use to anyone
         } else if (*result != CURLE_OK) {
-            error = transfer->errorText[0] != '\0' ? std::string(transfer->errorText)
-                                                   : std::string(Lib().easy_strerror(*result));
+            error = curl.FailureText(*result);
         } else if (status >= 400) {
             error = "HTTP " + std::to_string(status);
         }
         std::shared_ptr<HttpRequest> request = std::move(transfer->request);
-        request->Finish(static_cast<int>(status), std::move(transfer->body), std::move(error));
+        request->Finish(static_cast<int>(status), std::move(curl.body), std::move(error));
         return request;
     }
 };
@@ -302,65 +247,31 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
         m_impl->Done(*request, true);
         return request;
     }
-    auto transfer = std::make_unique<Transfer>();
-    transfer->request = request;
     if (m_impl->multi == nullptr) {
         m_impl->multi = Lib().multi_init();
     }
-    transfer->easy = Lib().easy_init();
-    if (m_impl->multi == nullptr || transfer->easy == nullptr) {
-        request->Finish(0, {}, SETUP_FAILED);
-        m_impl->Done(*request, true);
-        return request;
-    }
-
-    CURL* easy = transfer->easy;
-    bool ok = true;
-    auto set = [&](CURLoption option, auto value) {
-        ok = ok && Lib().easy_setopt(easy, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_URL, file.isFile ? file.url.c_str() : url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, file.isFile ? FILE_PROTOCOL : WEB_PROTOCOLS);
-    set(CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS);
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
-    set(CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);
-    set(CURLOPT_TIMEOUT_MS, m_impl->limits.totalMilliseconds);
-    set(CURLOPT_LOW_SPEED_LIMIT, m_impl->limits.lowSpeedBytesPerSecond);
-    set(CURLOPT_LOW_SPEED_TIME, m_impl->limits.lowSpeedSeconds);
-    set(CURLOPT_PREREQFUNCTION, BeforeRequest);
-    set(CURLOPT_PREREQDATA, transfer.get());
-    if (!m_impl->caFile.empty()) {
-        set(CURLOPT_CAINFO, m_impl->caFile.c_str());
-    }
-    // Signals would reach the game's thread from the resolver's time-outs.
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_USERAGENT, USER_AGENT);
-    set(CURLOPT_ACCEPT_ENCODING, "");
-    set(CURLOPT_ERRORBUFFER, transfer->errorText);
-    set(CURLOPT_WRITEFUNCTION, WriteBody);
-    set(CURLOPT_WRITEDATA, transfer.get());
-    set(CURLOPT_PRIVATE, transfer.get());
-    if (fields != nullptr) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = request;
+    CurlTransfer& curl = transfer->curl;
+    // A transfer gets file or the web protocols, never both: a file address is only ever one
+    // that passed the folder check.
+    bool ok = m_impl->multi != nullptr &&
+              curl.SetUp(file.isFile ? file.url : url,
+                         file.isFile ? CurlTransfer::FILE_PROTOCOL : CurlTransfer::WEB_PROTOCOLS,
+                         m_impl->rules) &&
+              Lib().easy_setopt(curl.easy, CURLOPT_PRIVATE, transfer.get()) == CURLE_OK;
+    if (ok && fields != nullptr) {
         std::string form;
         for (const auto& [name, value] : *fields) {
             if (!form.empty()) {
                 form += '&';
             }
-            form += Escape(easy, name) + '=' + Escape(easy, value);
+            form += Escape(curl.easy, name) + '=' + Escape(curl.easy, value);
         }
-        // A form is never large enough to be worth a 100-continue round trip.
-        transfer->headers = Lib().slist_append(nullptr, "Expect:");
-        set(CURLOPT_HTTPHEADER, transfer->headers);
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
-        set(CURLOPT_COPYPOSTFIELDS, form.c_str());
+        ok = curl.SetPostBody(form);
     }
-    if (!ok || Lib().multi_add_handle(m_impl->multi, easy) != CURLM_OK) {
-        request->Finish(0, {}, SETUP_FAILED);
+    if (!ok || Lib().multi_add_handle(m_impl->multi, curl.easy) != CURLM_OK) {
+        request->Finish(0, {}, CurlTransfer::SETUP_FAILED);
         m_impl->Done(*request, true);
         return request;
     }
@@ -464,9 +375,9 @@ void HttpClient::SetReplay(std::vector<Answer> answers) {
     m_impl->answerUsed.assign(m_impl->answers.size(), false);
 }
 
-void HttpClient::SetCaFile(const std::string& path) { m_impl->caFile = path; }
+void HttpClient::SetCaFile(const std::string& path) { m_impl->rules.caFile = path; }
 
-void HttpClient::SetTransferLimits(const TransferLimits& limits) { m_impl->limits = limits; }
+void HttpClient::SetTransferLimits(const TransferLimits& limits) { m_impl->rules.limits = limits; }
 
 std::string FileUrl(const std::string& path) {
     static const char HEX[] = "0123456789ABCDEF";
@@ -476,7 +387,8 @@ std::string FileUrl(const std::string& path) {
     std::string url = "file://";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (alnum || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
             url += c;
         } else {
@@ -505,7 +417,8 @@ std::string BaseAddressProblem(const std::string& url) {
     }
     auto has = [&](CURLUPart which) {
         char* text = nullptr;
-        const bool present = Lib().url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr;
+        const bool present =
+            Lib().url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr;
         const bool nonEmpty = present && text[0] != '\0';
         Lib().free(text);
         return nonEmpty;
@@ -517,7 +430,8 @@ std::string BaseAddressProblem(const std::string& url) {
     if (scheme != "http" && scheme != "https" && scheme != "file") {
         return "not an http://, https:// or file:// address";
     }
-    if (has(CURLUPART_QUERY) || has(CURLUPART_FRAGMENT) || url.find_first_of("?#") != std::string::npos) {
+    if (has(CURLUPART_QUERY) || has(CURLUPART_FRAGMENT) ||
+        url.find_first_of("?#") != std::string::npos) {
         return "holds a query or a fragment, which the documents' names would land in";
     }
     if (scheme == "file") {

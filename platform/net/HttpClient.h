@@ -46,7 +46,27 @@ public:
     struct TransferLimits {
         long totalMilliseconds = TOTAL_TIMEOUT_SECONDS * 1000;
         long lowSpeedBytesPerSecond = LOW_SPEED_BYTES_PER_SECOND;
+        /// 0: no speed floor.
         long lowSpeedSeconds = LOW_SPEED_SECONDS;
+    };
+
+    /// Everything a transfer is bounded by, set up by the one piece of code every transfer of
+    /// the game goes through. The defaults are the rules above; this client's requests follow
+    /// them with SetTransferLimits' limits and SetCaFile's file, an HttpCall with its own set.
+    struct TransferRules {
+        /// Redirects followed (to http and https only, never from https to http); with 0 a
+        /// redirect is the answer.
+        int maxRedirects = MAX_REDIRECTS;
+        long connectTimeoutMilliseconds = CONNECT_TIMEOUT_SECONDS * 1000;
+        TransferLimits limits;
+        /// A longer body fails; the transfer stops as soon as the body passes it.
+        std::size_t maxBodyBytes = MAX_BODY_BYTES;
+        /// Also fails a body whose declared length is over the limit, before it comes.
+        bool refuseDeclaredLength = true;
+        /// Offers compressed bodies; they arrive decoded and the limit counts decoded bytes.
+        bool offerCompression = true;
+        /// The PEM file of the only trusted certificate authorities; "" is the system store.
+        std::string caFile;
     };
 
     HttpClient();

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/core/Trace.h"
-#include "platform/net/CurlLib.h"
+#include "platform/net/HttpCall.h"
 #include "platform/sdk/SqliteFile.h"
 
 namespace fc {
@@ -119,15 +119,18 @@ std::string Reason(const std::string& body) {
     return reason;
 }
 
-size_t CollectBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    if (body->size() + size * count > MAX_ANSWER_BYTES) return 0;
-    body->append(data, size * count);
-    return size * count;
-}
-
-int CheckCutOff(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+// The board's own bounds, not those of the game's downloads: no redirect (the token is for this
+// server only), a short connect, no speed floor (a report waits in silence for the server's
+// replay), answers of a board's size, nothing compressed.
+HttpClient::TransferRules BoardRules(long timeoutMs) {
+    HttpClient::TransferRules rules;
+    rules.maxRedirects = 0;
+    rules.connectTimeoutMilliseconds = BoardLeaderboard::CONNECT_TIMEOUT_MS;
+    rules.limits = {timeoutMs, 0, 0};
+    rules.maxBodyBytes = MAX_ANSWER_BYTES;
+    rules.refuseDeclaredLength = false;
+    rules.offerCompression = false;
+    return rules;
 }
 
 }  // namespace
@@ -232,58 +235,24 @@ BoardLeaderboard::Reply BoardLeaderboard::Call(const std::string& method, const 
         reply.error = "cut off at exit";
         return reply;
     }
-    // Loaded by the first call that goes out, on a worker: the game's start never waits for it.
-    const CurlLib* curl = CurlLib::Get();
-    if (!curl) {
-        reply.error = "libcurl could not be loaded";
-        return reply;
-    }
-    CURL* easy = curl->easy_init();
-    if (!easy) {
-        reply.error = "could not start the transfer";
-        return reply;
-    }
-    curl_slist* headers = curl->slist_append(nullptr, "Accept: application/json");
-    headers = curl->slist_append(headers, "Expect:");
-    if (method == "POST") headers = curl->slist_append(headers, "Content-Type: application/json");
+    HttpCall call;
+    call.method = method;
+    call.url = m_base + path;
+    call.headers = {"Accept: application/json"};
+    if (method == "POST") call.headers.push_back("Content-Type: application/json");
     if (withToken) {
         std::lock_guard lock(m_accountMutex);
-        if (m_account)
-            headers =
-                curl->slist_append(headers, ("Authorization: Bearer " + m_account->token).c_str());
+        if (m_account) call.headers.push_back("Authorization: Bearer " + m_account->token);
     }
-    char errorText[CURL_ERROR_SIZE] = {};
-    const std::string url = m_base + path;
-    curl->easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // The token is for this server only: no redirect takes it elsewhere.
-    curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
-    curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl->easy_setopt(easy, CURLOPT_USERAGENT, "Frostclimb/1.0");
-    curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
-    curl->easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
-    curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckCutOff);
-    curl->easy_setopt(easy, CURLOPT_XFERINFODATA, &m_cutOff);
-    if (method == "POST") {
-        curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl->easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    }
-    const CURLcode result = curl->easy_perform(easy);
-    long status = 0;
-    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (result == CURLE_OK) {
-        reply.status = static_cast<int>(status);
-    } else {
-        reply.body.clear();
-        reply.error = errorText[0] ? errorText : curl->easy_strerror(result);
-    }
-    curl->slist_free_all(headers);
-    curl->easy_cleanup(easy);
+    call.body = body;
+    call.rules = BoardRules(timeoutMs);
+    call.cutOff = &m_cutOff;
+    // On a worker: curl is loaded by the first call that goes out, and the game's start never
+    // waits for it.
+    HttpCall::Reply answer = call.Perform();
+    reply.status = answer.status;
+    reply.body = std::move(answer.body);
+    reply.error = answer.error.value_or("");
     return reply;
 }
 
