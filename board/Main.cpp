@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "board/Server.h"
+#include "board/BoardServer.h"
 #include "board/Store.h"
 #include "main/InputScript.h"
 

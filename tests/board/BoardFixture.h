@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "board/Server.h"
+#include "board/BoardServer.h"
 #include "board/Store.h"
 #include "tests/board/RedisProcess.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "board/Server.h"
+#include "board/BoardServer.h"
 
 #include <httplib.h>
 
