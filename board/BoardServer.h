@@ -90,9 +90,4 @@ private:
     std::map<std::string, std::deque<long long>> m_recent;  ///< submission times by player
 };
 
-/// A name as given to POST /v1/players: empty when acceptable, else why not.
-std::string NameProblem(const std::string& name);
-/// "Penguin-4821" and the like, for a player who gives no name.
-std::string MakePseudonym();
-
 }  // namespace board

@@ -43,30 +43,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-bool ValidUtf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        if (c < 0x80) n = 0;
-        else if (c >= 0xC2 && c < 0xE0) n = 1;
-        else if ((c >> 4) == 0xE) n = 2;
-        else if (c >= 0xF0 && c < 0xF5) n = 3;
-        else return false;
-        if (n > 0 && i + n >= s.size()) return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
                                              std::string& error) {
     if (record.size() > limits.maxBytes) {
         error = "the record is longer than " + std::to_string(limits.maxBytes) + " bytes";
         return std::nullopt;
     }
-    if (record.find('\0') != std::string::npos || !ValidUtf8(record)) {
+    if (record.find('\0') != std::string::npos || !fc::ValidUtf8(record)) {
         error = "the record is not text";
         return std::nullopt;
     }
