@@ -46,6 +46,7 @@ struct Reply {
     int status = 0;
     nlohmann::json body;
     std::string text;
+    std::string retryAfter;  ///< the Retry-After header, when given
 };
 
 class BoardFixture : public ::testing::TestWithParam<std::string> {
