@@ -41,6 +41,34 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The header lines a record has had so far.
+struct HeaderSeen {
+    bool version = false, seed = false, ticket = false;
+};
+
+// A `version`, `seed` or `ticket` line (`second` its value, `single` when nothing follows it)
+// read into `h`: empty, or why the line is refused.
+std::string ReadHeaderLine(const std::string& first, const std::string& second, bool single,
+                           HeaderSeen& seen, RecordHeader& h) {
+    bool& once = first == "version" ? seen.version : first == "seed" ? seen.seed : seen.ticket;
+    if (once) return "a second " + first + " line";
+    once = true;
+    if (!single || second.empty()) return first + " needs one value";
+    long long value = 0;
+    if (first == "ticket") {
+        h.ticket = second;
+    } else if (!Whole(second, value)) {
+        return first + " needs a number";
+    } else if (first == "seed") {
+        h.seed = value;
+    } else if (value < 1 || value > 1000000) {
+        return "version needs a number";
+    } else {
+        h.version = static_cast<int>(value);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
@@ -54,7 +82,7 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         return std::nullopt;
     }
     RecordHeader h;
-    bool version = false, seed = false, ticket = false;
+    HeaderSeen seen;
     int number = 0;
     for (const std::string& line : SplitLines(record)) {
         ++number;
@@ -67,37 +95,25 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         };
         words >> second;
         const bool single = !(words >> extra);
-        long long value = 0;
         if (first == "version" || first == "seed" || first == "ticket") {
-            bool& seen = first == "version" ? version : first == "seed" ? seed : ticket;
-            if (seen) return fail("a second " + first + " line");
-            seen = true;
-            if (!single || second.empty()) return fail(first + " needs one value");
-            if (first == "ticket") {
-                h.ticket = second;
-            } else if (!Whole(second, value)) {
-                return fail(first + " needs a number");
-            } else if (first == "seed") {
-                h.seed = value;
-            } else {
-                if (value < 1 || value > 1000000) return fail("version needs a number");
-                h.version = static_cast<int>(value);
-            }
+            const std::string problem = ReadHeaderLine(first, second, single, seen, h);
+            if (!problem.empty()) return fail(problem);
             continue;
         }
         if (first == "screen") continue;  // the game checks it
-        if (!Whole(first, value) || value < 0) return fail("a line must start with a frame");
-        if (value > limits.maxFrames)
+        long long frame = 0;
+        if (!Whole(first, frame) || frame < 0) return fail("a line must start with a frame");
+        if (frame > limits.maxFrames)
             return fail("frame " + first + " is past the limit of " +
                         std::to_string(limits.maxFrames) + " frames");
-        h.lastFrame = std::max(h.lastFrame, static_cast<long>(value));
+        h.lastFrame = std::max(h.lastFrame, static_cast<long>(frame));
     }
-    if (!version || !seed || !ticket) {
-        error = std::string("the record has no ") +
-                (!version ? "version"
-                 : !seed  ? "seed"
-                          : "ticket") +
-                " line";
+    const char* missing = !seen.version  ? "version"
+                          : !seen.seed   ? "seed"
+                          : !seen.ticket ? "ticket"
+                                         : nullptr;
+    if (missing) {
+        error = std::string("the record has no ") + missing + " line";
         return std::nullopt;
     }
     return h;
