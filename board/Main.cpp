@@ -2,12 +2,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
-#include "board/Server.h"
+#include "board/BoardServer.h"
 #include "board/Store.h"
 #include "main/InputScript.h"
 
@@ -38,32 +41,37 @@ std::string GameBeside(const char* argv0) {
     return (self.parent_path() / "frostclimb").string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
     std::string listen, store = "sqlite:frostclimb-board.sqlite", cert, key;
     board::ServerSettings settings;
-    settings.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
-    long queue = -1;
+    long queue = -1;  ///< -1: four for each worker
+    std::string host;
+    long port = 0;
+};
+
+// Reads the options in order; an exit status when the run ends there (help, or a bad option).
+std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
         }
-        if (i + 1 >= argc) return Fail(a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown option " + a);
+        if (i + 1 >= argc)
+            return Fail(a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown option " + a);
         const std::string v = argv[++i];
         long n = 0;
         if (a == "--listen") {
-            listen = v;
+            o.listen = v;
         } else if (a == "--store") {
-            store = v;
+            o.store = v;
         } else if (a == "--workers") {
             if (!ParseInt(v, 1, 256, n)) return Fail("--workers needs a count 1..256");
-            settings.workers = static_cast<int>(n);
+            o.settings.workers = static_cast<int>(n);
         } else if (a == "--queue") {
             if (!ParseInt(v, 0, 100000, n)) return Fail("--queue needs a count");
-            queue = n;
+            o.queue = n;
         } else if (a == "--game") {
             const size_t eq = v.find('=');
             long version = frostclimb::RECORD_VERSION;
@@ -72,42 +80,47 @@ int main(int argc, char** argv) {
             const std::string path = eq == std::string::npos ? v : v.substr(eq + 1);
             if (path.empty() || ::access(path.c_str(), X_OK) != 0)
                 return Fail("--game " + path + " is not an executable");
-            settings.games[static_cast<int>(version)] = path;
+            o.settings.games[static_cast<int>(version)] = path;
         } else if (a == "--retire") {
             if (!ParseInt(v, 1, 1000000, n)) return Fail("--retire needs a version");
-            settings.retired.insert(static_cast<int>(n));
+            o.settings.retired.insert(static_cast<int>(n));
         } else if (a == "--submissions-per-minute") {
             if (!ParseInt(v, 1, 100000, n)) return Fail("--submissions-per-minute needs a count");
-            settings.submissionsPerMinute = static_cast<int>(n);
+            o.settings.submissionsPerMinute = static_cast<int>(n);
         } else if (a == "--cert") {
-            cert = v;
+            o.cert = v;
         } else if (a == "--key") {
-            key = v;
+            o.key = v;
         } else {
             return Fail("unknown option " + a);
         }
     }
-    const size_t colon = listen.rfind(':');
-    long port = 0;
-    if (colon == std::string::npos || colon == 0 || !ParseInt(listen.substr(colon + 1), 1, 65535, port))
+    return std::nullopt;
+}
+
+// Checks what needs every option read and fills in what was left out; an exit status when the
+// options do not go together.
+std::optional<int> CompleteOptions(Options& o, const char* argv0) {
+    const size_t colon = o.listen.rfind(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !ParseInt(o.listen.substr(colon + 1), 1, 65535, o.port))
         return Fail("--listen needs HOST:PORT");
-    if (cert.empty() != key.empty()) return Fail("--cert and --key go together");
-    settings.certFile = cert;
-    settings.keyFile = key;
-    settings.queueCap = static_cast<size_t>(queue >= 0 ? queue : 4L * settings.workers);
-    if (!settings.games.count(frostclimb::RECORD_VERSION)) {
-        const std::string beside = GameBeside(argv[0]);
+    o.host = o.listen.substr(0, colon);
+    if (o.cert.empty() != o.key.empty()) return Fail("--cert and --key go together");
+    o.settings.certFile = o.cert;
+    o.settings.keyFile = o.key;
+    o.settings.queueCap = static_cast<size_t>(o.queue >= 0 ? o.queue : 4L * o.settings.workers);
+    if (!o.settings.games.count(frostclimb::RECORD_VERSION)) {
+        const std::string beside = GameBeside(argv0);
         if (::access(beside.c_str(), X_OK) != 0)
             return Fail("no game to replay with: give --game PATH");
-        settings.games[frostclimb::RECORD_VERSION] = beside;
+        o.settings.games[frostclimb::RECORD_VERSION] = beside;
     }
+    return std::nullopt;
+}
 
-    std::string error;
-    std::unique_ptr<board::Store> opened = board::OpenStore(store, error);
-    if (!opened) {
-        std::fprintf(stderr, "frostclimb-board: %s\n", error.c_str());
-        return 1;
-    }
+// Serves on `store` until SIGINT or SIGTERM; the exit status.
+int Serve(board::Store& store, const Options& o) {
     // SIGINT and SIGTERM end the server cleanly: blocked here, waited for on a thread.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -116,21 +129,38 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    board::BoardServer server(*opened, settings);
+    board::BoardServer server(store, o.settings);
     if (!server.Valid()) {
         std::fprintf(stderr, "frostclimb-board: cannot use the certificate %s and key %s\n",
-                     cert.c_str(), key.c_str());
+                     o.cert.c_str(), o.key.c_str());
         return 1;
     }
-    const std::string host = listen.substr(0, colon);
-    if (server.Start(host, static_cast<int>(port)) < 0) {
-        std::fprintf(stderr, "frostclimb-board: cannot listen on %s\n", listen.c_str());
+    if (server.Start(o.host, static_cast<int>(o.port)) < 0) {
+        std::fprintf(stderr, "frostclimb-board: cannot listen on %s\n", o.listen.c_str());
         return 1;
     }
     std::fprintf(stderr, "frostclimb-board: listening on %s://%s, store %s, %d replay workers\n",
-                 cert.empty() ? "http" : "https", listen.c_str(), store.c_str(), settings.workers);
+                 o.cert.empty() ? "http" : "https", o.listen.c_str(), o.store.c_str(),
+                 o.settings.workers);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.settings.workers =
+        static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+    if (std::optional<int> exit = ReadOptions(argc, argv, options)) return *exit;
+    if (std::optional<int> exit = CompleteOptions(options, argv[0])) return *exit;
+    std::string error;
+    std::unique_ptr<board::Store> store = board::OpenStore(options.store, error);
+    if (!store) {
+        std::fprintf(stderr, "frostclimb-board: %s\n", error.c_str());
+        return 1;
+    }
+    return Serve(*store, options);
 }

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,24 +41,35 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-}  // namespace
+// The header lines a record has had so far.
+struct HeaderSeen {
+    bool version = false, seed = false, ticket = false;
+};
 
-bool ValidUtf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        if (c < 0x80) n = 0;
-        else if (c >= 0xC2 && c < 0xE0) n = 1;
-        else if ((c >> 4) == 0xE) n = 2;
-        else if (c >= 0xF0 && c < 0xF5) n = 3;
-        else return false;
-        if (n > 0 && i + n >= s.size()) return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += n + 1;
+// A `version`, `seed` or `ticket` line (`second` its value, `single` when nothing follows it)
+// read into `h`: empty, or why the line is refused.
+std::string ReadHeaderLine(const std::string& first, const std::string& second, bool single,
+                           HeaderSeen& seen, RecordHeader& h) {
+    bool& once = first == "version" ? seen.version : first == "seed" ? seen.seed : seen.ticket;
+    if (once) return "a second " + first + " line";
+    once = true;
+    if (!single || second.empty()) return first + " needs one value";
+    long long value = 0;
+    if (first == "ticket") {
+        h.ticket = second;
+    } else if (!Whole(second, value)) {
+        return first + " needs a number";
+    } else if (first == "seed") {
+        h.seed = value;
+    } else if (value < 1 || value > 1000000) {
+        return "version needs a number";
+    } else {
+        h.version = static_cast<int>(value);
     }
-    return true;
+    return {};
 }
+
+}  // namespace
 
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
                                              std::string& error) {
@@ -66,12 +77,12 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         error = "the record is longer than " + std::to_string(limits.maxBytes) + " bytes";
         return std::nullopt;
     }
-    if (record.find('\0') != std::string::npos || !ValidUtf8(record)) {
+    if (record.find('\0') != std::string::npos || !fc::ValidUtf8(record)) {
         error = "the record is not text";
         return std::nullopt;
     }
     RecordHeader h;
-    bool version = false, seed = false, ticket = false;
+    HeaderSeen seen;
     int number = 0;
     for (const std::string& line : SplitLines(record)) {
         ++number;
@@ -84,34 +95,25 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         };
         words >> second;
         const bool single = !(words >> extra);
-        long long value = 0;
         if (first == "version" || first == "seed" || first == "ticket") {
-            bool& seen = first == "version" ? version : first == "seed" ? seed : ticket;
-            if (seen) return fail("a second " + first + " line");
-            seen = true;
-            if (!single || second.empty()) return fail(first + " needs one value");
-            if (first == "ticket") {
-                h.ticket = second;
-            } else if (!Whole(second, value)) {
-                return fail(first + " needs a number");
-            } else if (first == "seed") {
-                h.seed = value;
-            } else {
-                if (value < 1 || value > 1000000) return fail("version needs a number");
-                h.version = static_cast<int>(value);
-            }
+            const std::string problem = ReadHeaderLine(first, second, single, seen, h);
+            if (!problem.empty()) return fail(problem);
             continue;
         }
         if (first == "screen") continue;  // the game checks it
-        if (!Whole(first, value) || value < 0) return fail("a line must start with a frame");
-        if (value > limits.maxFrames)
+        long long frame = 0;
+        if (!Whole(first, frame) || frame < 0) return fail("a line must start with a frame");
+        if (frame > limits.maxFrames)
             return fail("frame " + first + " is past the limit of " +
                         std::to_string(limits.maxFrames) + " frames");
-        h.lastFrame = std::max(h.lastFrame, static_cast<long>(value));
+        h.lastFrame = std::max(h.lastFrame, static_cast<long>(frame));
     }
-    if (!version || !seed || !ticket) {
-        error = std::string("the record has no ") + (!version ? "version" : !seed ? "seed" : "ticket") +
-                " line";
+    const char* missing = !seen.version  ? "version"
+                          : !seen.seed   ? "seed"
+                          : !seen.ticket ? "ticket"
+                                         : nullptr;
+    if (missing) {
+        error = std::string("the record has no ") + missing + " line";
         return std::nullopt;
     }
     return h;
@@ -132,6 +134,10 @@ std::string WithoutTicketLine(const std::string& record) {
 
 namespace {
 
+// Bytes of a run's stdout kept: plenty for the status line the game prints last; a run that
+// prints more has gone wrong and gives no status.
+constexpr size_t OUTPUT_LIMIT = 65536;
+
 // A folder for one replay, removed with everything in it.
 struct ScratchDir {
     std::string path;
@@ -146,53 +152,48 @@ struct ScratchDir {
     }
 };
 
-}  // namespace
+// The game started for one replay: its process (the leader of a group of its own) and the
+// read end of its stdout.
+struct GameProcess {
+    pid_t pid = -1;
+    int output = -1;
+};
 
-ReplayResult Replay(const std::string& record, const ReplaySettings& settings) {
-    ReplayResult result;
-    ScratchDir dir;
-    if (dir.path.empty()) {
-        result.error = "no temporary folder for the replay";
-        return result;
-    }
-    const std::string recordFile = dir.path + "/run.rec";
-    const std::string dataDir = dir.path + "/data";
-    {
-        std::ofstream out(recordFile, std::ios::binary);
-        out << WithoutTicketLine(record);
-        if (!out.flush()) {
-            result.error = "cannot write the record for the replay";
-            return result;
-        }
-    }
-    const std::string frames = std::to_string(settings.maxFrames);
-    std::vector<std::string> args = {settings.game,
-                                     "--headless",
-                                     "--input",
-                                     recordFile,
-                                     "--data-dir",
-                                     dataDir,
-                                     "--server",
-                                     "file:///nonexistent-frostclimb-content/",
-                                     "--status",
-                                     "--until-gameover",
-                                     "--frames",
-                                     frames,
-                                     "--seed",
-                                     std::to_string(settings.seed)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"HOME=" + dir.path, "TMPDIR=" + dir.path,
-                                    "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"};
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+ReplayResult Failed(std::string why) { return ReplayResult{false, 0, std::move(why)}; }
 
+// The game's copy of the record, in the scratch folder; false when it cannot be written.
+bool WriteScratchRecord(const std::string& file, const std::string& record) {
+    std::ofstream out(file, std::ios::binary);
+    out << WithoutTicketLine(record);
+    return static_cast<bool>(out.flush());
+}
+
+// Pointers into `strings` for exec, ending in a null.
+std::vector<char*> ExecList(std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& s : strings) list.push_back(s.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// Runs the game on `recordFile` with its data, home and temporary files in `dir`: stdin and
+// stderr on /dev/null, stdout to a pipe, at a lower priority. Nothing, with `error`, when it
+// cannot start.
+std::optional<GameProcess> SpawnGame(const ReplaySettings& settings, const std::string& dir,
+                                     const std::string& recordFile, std::string& error) {
+    std::vector<std::string> args = {settings.game, "--headless",
+                                     "--input",     recordFile,
+                                     "--data-dir",  dir + "/data",
+                                     "--server",    "file:///nonexistent-frostclimb-content/",
+                                     "--status",    "--until-gameover",
+                                     "--frames",    std::to_string(settings.maxFrames),
+                                     "--seed",      std::to_string(settings.seed)};
+    std::vector<std::string> env = {"HOME=" + dir, "TMPDIR=" + dir, "SDL_AUDIODRIVER=dummy",
+                                    "SDL_VIDEODRIVER=dummy"};
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
-        result.error = "no pipe for the replay";
-        return result;
+        error = "no pipe for the replay";
+        return std::nullopt;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -204,75 +205,91 @@ ReplayResult Replay(const std::string& record, const ReplaySettings& settings) {
     // A group of its own, so that a timeout ends everything the game started.
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    std::vector<char*> argv = ExecList(args), envp = ExecList(env);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, settings.game.c_str(), &actions, &attr, argv.data(),
-                                    envp.data());
+    const int spawned =
+        posix_spawn(&pid, settings.game.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(out[1]);
-    // Replays are batch work: the server's own threads, answering queries, come first.
-    if (spawned == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 10);
     if (spawned != 0) {
         ::close(out[0]);
-        result.error = "cannot start the game for the replay";
-        return result;
+        error = "cannot start the game for the replay";
+        return std::nullopt;
     }
+    // Replays are batch work: the server's own threads, answering queries, come first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 10);
+    return GameProcess{pid, out[0]};
+}
 
-    std::string text;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(settings.timeoutSeconds);
-    bool timedOut = false;
+// Reads `fd` into `text` (up to OUTPUT_LIMIT bytes and the read that crosses it) until the
+// pipe ends or fails, or `deadline` passes; false when the deadline came first.
+bool ReadUntil(int fd, std::chrono::steady_clock::time_point deadline, std::string& text) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd p{out[0], POLLIN, 0};
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR) break;
+        if (ready < 0 && errno != EINTR) return true;
         if (ready <= 0) continue;
         char buf[4096];
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (text.size() < 65536) text.append(buf, static_cast<size_t>(n));
+        if (n <= 0) return true;
+        if (text.size() < OUTPUT_LIMIT) text.append(buf, static_cast<size_t>(n));
     }
-    ::close(out[0]);
-    if (timedOut) ::kill(-pid, SIGKILL);
-    int exit = 0;
-    while (::waitpid(pid, &exit, 0) < 0 && errno == EINTR) {
+}
+
+// Waits for the game to exit, first ending its whole group when `kill`; its wait status.
+int WaitForGame(pid_t pid, bool kill) {
+    if (kill) ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (timedOut) {
-        result.error = "the replay took longer than " + std::to_string(settings.timeoutSeconds) + " s";
-        return result;
-    }
-    if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0) {
-        result.error = WIFEXITED(exit) && WEXITSTATUS(exit) == 2
-                           ? "the game refused the record"
-                           : "the replay failed";
-        return result;
-    }
-    // The status line is the last line of the output.
+    return status;
+}
+
+// The result a finished run gives: its exit status, then the status line it printed last.
+ReplayResult ReadOutcome(int exit, const std::string& text) {
+    if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0)
+        return Failed(WIFEXITED(exit) && WEXITSTATUS(exit) == 2 ? "the game refused the record"
+                                                                : "the replay failed");
     const size_t end = text.find_last_not_of('\n');
     const size_t start = end == std::string::npos ? 0 : text.rfind('\n', end);
     const std::string last =
         end == std::string::npos ? "" : text.substr(start == std::string::npos ? 0 : start + 1);
     const nlohmann::json status = nlohmann::json::parse(last, nullptr, false);
     if (!status.is_object() || !status.contains("gameOvers") || !status.contains("score") ||
-        !status["gameOvers"].is_number_integer() || !status["score"].is_number_integer()) {
-        result.error = "the replay gave no status";
-        return result;
-    }
-    if (status["gameOvers"].get<long long>() < 1) {
-        result.error = "the replay ends before its game over";
-        return result;
-    }
-    result.finished = true;
-    result.score = status["score"].get<long long>();
-    return result;
+        !status["gameOvers"].is_number_integer() || !status["score"].is_number_integer())
+        return Failed("the replay gave no status");
+    if (status["gameOvers"].get<long long>() < 1)
+        return Failed("the replay ends before its game over");
+    return ReplayResult{true, status["score"].get<long long>(), ""};
+}
+
+}  // namespace
+
+ReplayResult Replay(const std::string& record, const ReplaySettings& settings) {
+    ScratchDir dir;
+    if (dir.path.empty()) return Failed("no temporary folder for the replay");
+    const std::string recordFile = dir.path + "/run.rec";
+    if (!WriteScratchRecord(recordFile, record))
+        return Failed("cannot write the record for the replay");
+    std::string error;
+    const std::optional<GameProcess> game = SpawnGame(settings, dir.path, recordFile, error);
+    if (!game) return Failed(error);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(settings.timeoutSeconds);
+    std::string output;
+    const bool timedOut = !ReadUntil(game->output, deadline, output);
+    ::close(game->output);
+    const int exit = WaitForGame(game->pid, timedOut);
+    if (timedOut)
+        return Failed("the replay took longer than " + std::to_string(settings.timeoutSeconds) +
+                      " s");
+    return ReadOutcome(exit, output);
 }
 
 }  // namespace board

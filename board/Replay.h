@@ -25,9 +25,6 @@ struct RecordHeader {
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
                                              std::string& error);
 
-/// True when `text` is well-formed UTF-8.
-bool ValidUtf8(const std::string& text);
-
 /// The record as the game replays it: the ticket line left out (the board checked it).
 std::string WithoutTicketLine(const std::string& record);
 

@@ -309,4 +309,26 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+bool ValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        size_t follow = 0;  // the continuation bytes this lead byte takes
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (i + follow >= text.size()) return false;
+        for (size_t k = 1; k <= follow; ++k) {
+            if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += follow + 1;
+    }
+    return true;
+}
+
 }  // namespace fc

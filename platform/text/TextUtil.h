@@ -64,4 +64,11 @@ std::optional<std::vector<uint8_t>> ParseHex(std::string_view digits);
 /// becomes %XX (upper case), a space included (%20).
 std::string UrlEncode(std::string_view text);
 
+/// True when every lead byte has its continuation bytes: 00-7F alone, C2-DF with one, E0-EF with
+/// two, F0-F4 with three, each continuation 80-BF. Only lead bytes and lengths are checked: an
+/// overlong three- or four-byte form, a surrogate or a value above U+10FFFF passes, as the board
+/// has always taken its names and records. C0, C1, F5-FF, a stray 80-BF and a cut-off sequence
+/// fail.
+bool ValidUtf8(std::string_view text);
+
 }  // namespace fc

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include "board/BoardServer.h"
 #include "board/RedisStore.h"
 #include "board/SqliteStore.h"
-#include "board/Server.h"
 #include "main/InputScript.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/Commands.h"

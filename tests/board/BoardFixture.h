@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "board/Server.h"
+#include "board/BoardServer.h"
 #include "board/Store.h"
 #include "tests/board/RedisProcess.h"
 #include "tests/support/TempDir.h"
@@ -46,6 +46,7 @@ struct Reply {
     int status = 0;
     nlohmann::json body;
     std::string text;
+    std::string retryAfter;  ///< the Retry-After header, when given
 };
 
 class BoardFixture : public ::testing::TestWithParam<std::string> {

@@ -199,9 +199,24 @@ TEST_P(BoardServerTest, APlayerSendingTooOftenWaitsAMinute) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Submit(a, 1, "t", "nothing").status, 422);
     const Reply r = Submit(a, 1, "t", "nothing");
     EXPECT_EQ(r.status, 429) << r.text;
+    EXPECT_EQ(r.retryAfter, "60");
     EXPECT_EQ(Submit(b, 1, "t", "nothing").status, 422) << "others are not held up";
     m_now += 61;
     EXPECT_EQ(Submit(a, 1, "t", "nothing").status, 422);
+}
+
+TEST_P(BoardServerTest, AFullReplayQueueAsksToComeBackLater) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    // No room in the queue: every replay is turned away at once.
+    Restart([](ServerSettings& s) { s.queueCap = 0; });
+    const Reply full = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(full.status, 503) << full.text;
+    EXPECT_EQ(full.retryAfter, "10");
+    Restart([](ServerSettings& s) { s.queueCap = 8; });
+    const Reply later = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(later.status, 200) << "nothing was used: " << later.text;
+    EXPECT_EQ(later.retryAfter, "");
 }
 
 TEST_P(BoardServerTest, DeletingAPlayerRemovesTheirScores) {

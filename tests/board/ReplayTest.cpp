@@ -85,9 +85,6 @@ TEST(ReplayPoolTest, AFullQueueRefusesAtOnce) {
 
 TEST(ReplayTest, TheTicketLineIsLeftOutOfTheGamesCopy) {
     EXPECT_EQ(WithoutTicketLine("version 1\nticket abc\r\nseed 5\n10 tap\n"), "version 1\nseed 5\n10 tap\n");
-    std::string error;
-    EXPECT_TRUE(ValidUtf8("Ölaf ❄ 🐧"));
-    for (const char* bad : {"\xff", "\xc2", "\xe2\x9d", "\xc0\xaf", "a\x80"}) EXPECT_FALSE(ValidUtf8(bad)) << bad;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,38 @@ TEST(TextUtilReplaceAll, ReplacesEveryOccurrenceInOnePass) {
         {"text", "", "x", "text"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.out) << c.text;
+}
+
+TEST(TextUtilValidUtf8, ChecksLeadBytesAndTheirContinuations) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"Ölaf ❄ 🐧", true},
+        {"a\0b"sv, true},            // the record check refuses NUL on its own
+        {"\xc2\x85", true},          // a C1 control: the name check refuses it on its own
+        {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF
+        // Only lengths are checked: these forms pass, as names and records always have.
+        {"\xe0\x80\x80", true},      // overlong
+        {"\xed\xa0\x80", true},      // a surrogate
+        {"\xf4\x90\x80\x80", true},  // above U+10FFFF
+        {"\xff", false},
+        {"\xfe", false},
+        {"\xf5\x80\x80\x80", false},
+        {"\xc2", false},      // cut off
+        {"\xe2\x9d", false},  // cut off
+        {"\xf0\x9f\x90", false},
+        {"\xc0\xaf", false},  // an overlong two-byte form
+        {"\xc1\xbf", false},
+        {"a\x80", false},         // a stray continuation
+        {"\xe2\x28\xa1", false},  // a lead byte whose sequence breaks
+        {"\xc3(", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValidUtf8(c.text), c.valid) << ToHex(c.text);
+    }
 }
 
 }  // namespace

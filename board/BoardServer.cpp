@@ -1,9 +1,10 @@
-#include "board/Server.h"
+#include "board/BoardServer.h"
 
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
+#include "board/PlayerNames.h"
 #include "board/Secrets.h"
 
 namespace board {
@@ -12,7 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t NAME_LIMIT = 24;
 constexpr int TOP_LIMIT = 100;
 // The largest seed a ticket gives, as the game draws its own.
 constexpr long long SEED_LIMIT = (1LL << 53) - 1;
@@ -24,6 +24,12 @@ void Answer(httplib::Response& res, int status, const json& body) {
 
 void Refuse(httplib::Response& res, int status, const std::string& reason) {
     Answer(res, status, {{"error", reason}});
+}
+
+void Refuse(httplib::Response& res, const Refusal& refusal) {
+    if (refusal.retryAfterSeconds > 0)
+        res.set_header("Retry-After", std::to_string(refusal.retryAfterSeconds));
+    Refuse(res, refusal.status, refusal.reason);
 }
 
 // The request body as a JSON object; an empty body is an empty object.
@@ -40,6 +46,33 @@ std::optional<json> BodyObject(const httplib::Request& req, httplib::Response& r
 json StandingJson(const Standing& s) {
     return {{"best", s.best}, {"rank", s.ranked ? json(s.rank) : json(nullptr)},
             {"players", s.players}};
+}
+
+void AnswerAccepted(httplib::Response& res, const Standing& standing) {
+    json answer = StandingJson(standing);
+    answer["accepted"] = true;
+    Answer(res, 200, answer);
+}
+
+// A record already accepted: the same answer for its player's retry, nothing for a copy.
+void AnswerEarlier(httplib::Response& res, const Submission& earlier, const std::string& player,
+                   long long score) {
+    if (earlier.player != player) return Refuse(res, 409, "another player sent this record first");
+    if (earlier.score != score)
+        return Refuse(res, 422,
+                      "this record was accepted with the score " + std::to_string(earlier.score));
+    AnswerAccepted(res, earlier.standing);
+}
+
+// The fields of POST /v1/scores after the player, as the server reads them.
+std::optional<Refusal> ScoreFieldsProblem(const json& b) {
+    if (!b.contains("score") || !b["score"].is_number_integer() || b["score"].get<long long>() < 0)
+        return Refusal{400, "score must be a whole number, 0 or more"};
+    if (!b.contains("ticket") || !b["ticket"].is_string())
+        return Refusal{400, "ticket must be a string"};
+    if (!b.contains("record") || !b["record"].is_string())
+        return Refusal{400, "record must be a string"};
+    return std::nullopt;
 }
 
 std::string HtmlEscape(const std::string& text) {
@@ -66,29 +99,6 @@ std::optional<long long> QueryNumber(const httplib::Request& req, const char* na
 }
 
 }  // namespace
-
-std::string NameProblem(const std::string& name) {
-    if (!ValidUtf8(name)) return "the name is not UTF-8";
-    size_t characters = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if ((c & 0xC0) != 0x80) ++characters;
-        // C0 controls and DEL; C1 controls are U+0080..U+009F, encoded C2 80..C2 9F.
-        if (c < 0x20 || c == 0x7F ||
-            (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0))
-            return "the name has a control character";
-    }
-    if (characters > NAME_LIMIT)
-        return "the name is longer than " + std::to_string(NAME_LIMIT) + " characters";
-    return {};
-}
-
-std::string MakePseudonym() {
-    static const char* const ANIMALS[] = {"Penguin", "Puffin", "Walrus", "Seal",
-                                          "Narwhal", "Ermine", "Lynx",   "Yak"};
-    const long long pick = RandomBelow(8 * 9000) - 1;
-    return std::string(ANIMALS[pick % 8]) + "-" + std::to_string(1000 + pick / 8);
-}
 
 BoardServer::BoardServer(Store& store, ServerSettings settings)
     : m_store(store), m_settings(std::move(settings)),
@@ -252,85 +262,92 @@ void BoardServer::SubmitScore(const httplib::Request& req, httplib::Response& re
     std::optional<Player> player = Authorize(req, res, b["player"].get<std::string>());
     if (!player) return;
     if (!WithinRate(player->id)) {
-        res.set_header("Retry-After", "60");
-        return Refuse(res, 429, "more than " + std::to_string(m_settings.submissionsPerMinute) +
-                                    " submissions a minute");
+        const std::string why = "more than " + std::to_string(m_settings.submissionsPerMinute) +
+                                " submissions a minute";
+        return Refuse(res, Refusal{429, why, 60});
     }
-    if (!b.contains("score") || !b["score"].is_number_integer() || b["score"].get<long long>() < 0)
-        return Refuse(res, 400, "score must be a whole number, 0 or more");
-    if (!b.contains("ticket") || !b["ticket"].is_string())
-        return Refuse(res, 400, "ticket must be a string");
-    if (!b.contains("record") || !b["record"].is_string())
-        return Refuse(res, 400, "record must be a string");
+    if (std::optional<Refusal> refusal = ScoreFieldsProblem(b)) return Refuse(res, *refusal);
     const long long score = b["score"].get<long long>();
     const std::string ticketId = b["ticket"].get<std::string>();
     const std::string& record = b["record"].get_ref<const std::string&>();
     if (record.size() > m_settings.limits.maxBytes)
-        return Refuse(res, 413, "the record is longer than " +
-                                    std::to_string(m_settings.limits.maxBytes) + " bytes");
+        return Refuse(
+            res, 413,
+            "the record is longer than " + std::to_string(m_settings.limits.maxBytes) + " bytes");
     std::string error;
     const std::optional<RecordHeader> header = ReadRecordHeader(record, m_settings.limits, error);
     if (!header) return Refuse(res, 422, error);
     const std::string hash = Sha256Hex(record);
+    if (std::optional<Submission> s = m_store.FindSubmission(hash))
+        return AnswerEarlier(res, *s, player->id, score);
 
-    // A record already accepted: the same answer for its player's retry, nothing for a copy.
-    auto earlier = [&](const Submission& s) {
-        if (s.player != player->id)
-            return Refuse(res, 409, "another player sent this record first");
-        if (s.score != score)
-            return Refuse(res, 422, "this record was accepted with the score " +
-                                        std::to_string(s.score));
-        json answer = StandingJson(s.standing);
-        answer["accepted"] = true;
-        Answer(res, 200, answer);
-    };
-    if (std::optional<Submission> s = m_store.FindSubmission(hash)) return earlier(*s);
+    Ticket ticket;
+    if (std::optional<Refusal> refusal =
+            CheckVersionAndTicket(*header, ticketId, player->id, ticket))
+        return Refuse(res, *refusal);
+    if (std::optional<Refusal> refusal = CheckReplay(record, *header, ticket, score))
+        return Refuse(res, *refusal);
+    CommitScore(res, header->version, ticket, hash, score, player->id);
+}
 
-    const auto game = m_settings.games.find(header->version);
-    if (game == m_settings.games.end())
-        return Refuse(res, 422, "records of version " + std::to_string(header->version) +
-                                    " are not ranked here");
-    if (m_settings.retired.count(header->version))
-        return Refuse(res, 422, "version " + std::to_string(header->version) + " is retired");
-    if (header->ticket != ticketId) return Refuse(res, 422, "the record is of another ticket");
-    const std::optional<Ticket> ticket = m_store.FindTicket(ticketId);
-    if (!ticket) return Refuse(res, 422, "unknown ticket");
-    if (ticket->player != player->id) return Refuse(res, 422, "the ticket is another player's");
-    if (ticket->used) return Refuse(res, 422, "the ticket was used");
-    if (m_settings.clock() - ticket->issued > m_settings.ticketLifetimeSeconds)
-        return Refuse(res, 422, "the ticket expired");
-    if (header->seed != ticket->seed) return Refuse(res, 422, "the record is not of the ticket's seed");
+std::optional<Refusal> BoardServer::CheckVersionAndTicket(const RecordHeader& header,
+                                                          const std::string& ticketId,
+                                                          const std::string& player,
+                                                          Ticket& ticket) {
+    const std::string version = std::to_string(header.version);
+    if (!m_settings.games.count(header.version))
+        return Refusal{422, "records of version " + version + " are not ranked here"};
+    if (m_settings.retired.count(header.version))
+        return Refusal{422, "version " + version + " is retired"};
+    if (header.ticket != ticketId) return Refusal{422, "the record is of another ticket"};
+    const std::optional<Ticket> found = m_store.FindTicket(ticketId);
+    if (!found) return Refusal{422, "unknown ticket"};
+    if (found->player != player) return Refusal{422, "the ticket is another player's"};
+    if (found->used) return Refusal{422, "the ticket was used"};
+    if (m_settings.clock() - found->issued > m_settings.ticketLifetimeSeconds)
+        return Refusal{422, "the ticket expired"};
+    if (header.seed != found->seed) return Refusal{422, "the record is not of the ticket's seed"};
+    ticket = *found;
+    return std::nullopt;
+}
 
+std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
+                                                const RecordHeader& header, const Ticket& ticket,
+                                                long long score) {
     ReplaySettings replay;
-    replay.game = game->second;
-    replay.seed = ticket->seed;
-    replay.maxFrames = std::min(m_settings.limits.maxFrames, header->lastFrame + m_settings.idleFrames);
+    replay.game = m_settings.games.at(header.version);
+    replay.seed = ticket.seed;
+    replay.maxFrames =
+        std::min(m_settings.limits.maxFrames, header.lastFrame + m_settings.idleFrames);
     replay.timeoutSeconds = m_settings.replayTimeoutSeconds;
     // The job holds its own copy: a request that gave up leaves nothing dangling.
     auto job = m_pool.Submit([record = record, replay] { return Replay(record, replay); });
-    if (!job) {
-        res.set_header("Retry-After", "10");
-        return Refuse(res, 503, "too many replays waiting; try again later");
-    }
+    if (!job) return Refusal{503, "too many replays waiting; try again later", 10};
     const ReplayResult result = job->get();
-    if (!result.finished) return Refuse(res, 422, result.error);
+    if (!result.finished) return Refusal{422, result.error};
     if (result.score != score)
-        return Refuse(res, 422, "the replay reaches " + std::to_string(result.score) + ", not " +
-                                    std::to_string(score));
+        return Refusal{422, "the replay reaches " + std::to_string(result.score) + ", not " +
+                                std::to_string(score)};
+    return std::nullopt;
+}
 
+void BoardServer::CommitScore(httplib::Response& res, int version, const Ticket& ticket,
+                              const std::string& hash, long long score, const std::string& player) {
     Standing standing;
-    switch (m_store.Commit(header->version, *ticket, hash, score, standing)) {
-        case CommitOutcome::Accepted: break;
-        case CommitOutcome::TicketUsed: return Refuse(res, 422, "the ticket was used");
-        case CommitOutcome::PlayerGone: return Refuse(res, 401, "wrong token");
+    switch (m_store.Commit(version, ticket, hash, score, standing)) {
+        case CommitOutcome::Accepted:
+            break;
+        case CommitOutcome::TicketUsed:
+            return Refuse(res, 422, "the ticket was used");
+        case CommitOutcome::PlayerGone:
+            return Refuse(res, 401, "wrong token");
         case CommitOutcome::RecordTaken:
             // Sent twice at once: the first to finish counts.
-            if (std::optional<Submission> s = m_store.FindSubmission(hash)) return earlier(*s);
+            if (std::optional<Submission> s = m_store.FindSubmission(hash))
+                return AnswerEarlier(res, *s, player, score);
             return Refuse(res, 409, "another player sent this record first");
     }
-    json answer = StandingJson(standing);
-    answer["accepted"] = true;
-    Answer(res, 200, answer);
+    AnswerAccepted(res, standing);
 }
 
 void BoardServer::GetTop(const httplib::Request& req, httplib::Response& res) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,6 +49,13 @@ struct ServerSettings {
     };
 };
 
+/// Why a request is turned away: its HTTP status and the reason its JSON body gives.
+struct Refusal {
+    int status = 400;
+    std::string reason;
+    int retryAfterSeconds = 0;  ///< sent as Retry-After when above 0
+};
+
 class BoardServer final {
 public:
     BoardServer(Store& store, ServerSettings settings);
@@ -72,6 +80,18 @@ private:
     void DeletePlayer(const httplib::Request& req, httplib::Response& res);
     void IssueTicket(const httplib::Request& req, httplib::Response& res);
     void SubmitScore(const httplib::Request& req, httplib::Response& res);
+    /// The record's version against the games and the retired, then its ticket against the
+    /// request's and the store's: unknown, another player's, used, expired, of another seed.
+    /// Nothing, with `ticket` set to the stored one, when the record may be replayed.
+    std::optional<Refusal> CheckVersionAndTicket(const RecordHeader& header,
+                                                 const std::string& ticketId,
+                                                 const std::string& player, Ticket& ticket);
+    /// Replays the record in the pool and waits for it: nothing when it reaches `score`.
+    std::optional<Refusal> CheckReplay(const std::string& record, const RecordHeader& header,
+                                       const Ticket& ticket, long long score);
+    /// Keeps a replayed score and answers with the player's standing after it.
+    void CommitScore(httplib::Response& res, int version, const Ticket& ticket,
+                     const std::string& hash, long long score, const std::string& player);
     void GetTop(const httplib::Request& req, httplib::Response& res);
     void GetPlayer(const httplib::Request& req, httplib::Response& res);
     void Page(const httplib::Request& req, httplib::Response& res);
@@ -89,10 +109,5 @@ private:
     std::mutex m_rateMutex;
     std::map<std::string, std::deque<long long>> m_recent;  ///< submission times by player
 };
-
-/// A name as given to POST /v1/players: empty when acceptable, else why not.
-std::string NameProblem(const std::string& name);
-/// "Penguin-4821" and the like, for a player who gives no name.
-std::string MakePseudonym();
 
 }  // namespace board
