@@ -1,5 +1,7 @@
 #include "board/PlayerNames.h"
 
+#include <algorithm>
+
 #include "board/Secrets.h"
 #include "platform/text/TextUtil.h"
 
@@ -30,7 +32,8 @@ std::string NameProblem(const std::string& name) {
 std::string MakePseudonym() {
     static const char* const ANIMALS[] = {"Penguin", "Puffin", "Walrus", "Seal",
                                           "Narwhal", "Ermine", "Lynx",   "Yak"};
-    const long long pick = RandomBelow(8 * 9000) - 1;
+    // A failed draw (0) gives the first name rather than an index before the list.
+    const long long pick = std::max(RandomBelow(8 * 9000) - 1, 0LL);
     return std::string(ANIMALS[pick % 8]) + "-" + std::to_string(1000 + pick / 8);
 }
 
