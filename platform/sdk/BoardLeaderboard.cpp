@@ -274,7 +274,8 @@ bool BoardLeaderboard::EnsurePlayer() {
     if (!m_accountLoaded) {
         m_accountLoaded = true;
         SqliteFile store = OpenStore(m_path);
-        SqliteStatement q = store.Prepare("SELECT player, token FROM board_account WHERE base = ?1");
+        SqliteStatement q =
+            store.Prepare("SELECT player, token FROM board_account WHERE base = ?1");
         if (q.BindText(1, m_base).Step() == SqliteStatement::ROW) {
             nlohmann::json player = nlohmann::json::parse(q.Text(0), nullptr, false);
             if (IsId(player) && !q.Text(1).empty())
@@ -551,7 +552,8 @@ bool BoardLeaderboard::Submit(const std::string& board, const std::string& playe
         SqliteStatement keep = store.Prepare(
             "INSERT INTO board_outbox(base, score, ticket, record) VALUES(?1, ?2, ?3, ?4)");
         keep.BindText(1, m_base).BindInt64(2, score).BindText(3, ticket).BindText(4, record);
-        if (keep.Step() != SqliteStatement::DONE) std::fprintf(stderr, "frostclimb: board store: a report was not kept\n");
+        if (keep.Step() != SqliteStatement::DONE)
+            std::fprintf(stderr, "frostclimb: board store: a report was not kept\n");
         SendOutbox();
     });
     return ok;

@@ -68,7 +68,7 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
-    int m_rc = 0;           // SQLITE_OK
+    int m_rc = 0;  // SQLITE_OK
     bool m_bindFailed = false;
     std::string m_message;
 };
