@@ -1,6 +1,5 @@
 #include "platform/sdk/BoardLeaderboard.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -41,35 +40,9 @@ int64_t Now() {
         .count();
 }
 
-// Finalizes on every way out.
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-    explicit operator bool() const { return stmt != nullptr; }
-    Statement& Text(int i, const std::string& s) {
-        sqlite3_bind_text(stmt, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Int(int i, int64_t v) {
-        sqlite3_bind_int64(stmt, i, v);
-        return *this;
-    }
-    bool Row() { return stmt && sqlite3_step(stmt) == SQLITE_ROW; }
-    bool Done() { return stmt && sqlite3_step(stmt) == SQLITE_DONE; }
-    std::string Column(int i) {
-        const unsigned char* text = sqlite3_column_text(stmt, i);
-        return text ? reinterpret_cast<const char*>(text) : "";
-    }
-};
-
-class Store final {
-public:
-    explicit Store(const std::string& path) : m_file(path, "board store", BOARD_SCHEMA) {}
-    Statement Prepare(const char* sql) { return Statement{m_file.Prepare(sql)}; }
-
-private:
-    SqliteFile m_file;
-};
+SqliteFile OpenStore(const std::string& path) {
+    return SqliteFile(path, "board store", BOARD_SCHEMA);
+}
 
 std::optional<nlohmann::json> ParseObject(const std::string& text) {
     nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
@@ -163,19 +136,19 @@ BoardLeaderboard::BoardLeaderboard(std::string baseUrl, std::string databasePath
       m_localPlayer(std::move(localPlayer)),
       m_local(std::move(local)) {
     // What earlier runs left: read once, before the first frame.
-    Store store(m_path);
-    Statement ticket = store.Prepare("SELECT ticket, seed, at FROM board_ticket WHERE base = ?1");
-    if (ticket) ticket.Text(1, m_base);
-    if (ticket.Row()) {
-        const nlohmann::json id = nlohmann::json::parse(ticket.Column(0), nullptr, false);
-        const auto age = std::chrono::seconds(Now() - sqlite3_column_int64(ticket.stmt, 2));
-        Ticket t{id, static_cast<long>(sqlite3_column_int64(ticket.stmt, 1))};
+    SqliteFile store = OpenStore(m_path);
+    SqliteStatement ticket =
+        store.Prepare("SELECT ticket, seed, at FROM board_ticket WHERE base = ?1");
+    if (ticket.BindText(1, m_base).Step() == SqliteStatement::ROW) {
+        const nlohmann::json id = nlohmann::json::parse(ticket.Text(0), nullptr, false);
+        const auto age = std::chrono::seconds(Now() - ticket.Int64(2));
+        Ticket t{id, static_cast<long>(ticket.Int64(1))};
         if (!t.Word().empty() && age < TICKET_LIFETIME) m_ticket = std::move(t);
     }
-    Statement answers = store.Prepare("SELECT what, body FROM board_answers WHERE base = ?1");
-    if (answers) answers.Text(1, m_base);
-    while (answers.Row())
-        if (auto body = ParseObject(answers.Column(1))) ApplyAnswer(answers.Column(0), *body);
+    SqliteStatement answers = store.Prepare("SELECT what, body FROM board_answers WHERE base = ?1");
+    answers.BindText(1, m_base);
+    while (answers.Step() == SqliteStatement::ROW)
+        if (auto body = ParseObject(answers.Text(1))) ApplyAnswer(answers.Text(0), *body);
     for (int lane = 0; lane < LANES; ++lane)
         m_threads[lane] = std::thread([this, lane] { Work(static_cast<Lane>(lane)); });
 }
@@ -269,13 +242,13 @@ bool BoardLeaderboard::EnsurePlayer() {
     std::lock_guard accountLock(m_accountMutex);
     if (!m_accountLoaded) {
         m_accountLoaded = true;
-        Store store(m_path);
-        Statement q = store.Prepare("SELECT player, token FROM board_account WHERE base = ?1");
-        if (q) q.Text(1, m_base);
-        if (q.Row()) {
-            nlohmann::json player = nlohmann::json::parse(q.Column(0), nullptr, false);
-            if (IsId(player) && !q.Column(1).empty())
-                m_account = std::make_unique<Account>(Account{player, q.Column(1)});
+        SqliteFile store = OpenStore(m_path);
+        SqliteStatement q =
+            store.Prepare("SELECT player, token FROM board_account WHERE base = ?1");
+        if (q.BindText(1, m_base).Step() == SqliteStatement::ROW) {
+            nlohmann::json player = nlohmann::json::parse(q.Text(0), nullptr, false);
+            if (IsId(player) && !q.Text(1).empty())
+                m_account = std::make_unique<Account>(Account{player, q.Text(1)});
         }
     }
     if (m_account) return true;
@@ -289,11 +262,11 @@ bool BoardLeaderboard::EnsurePlayer() {
         return false;
     }
     Account account{(*body)["player"], (*body)["token"].get<std::string>()};
-    Store store(m_path);
-    Statement keep = store.Prepare(
+    SqliteFile store = OpenStore(m_path);
+    SqliteStatement keep = store.Prepare(
         "INSERT OR REPLACE INTO board_account(base, player, token) VALUES(?1, ?2, ?3)");
-    if (keep) keep.Text(1, m_base).Text(2, account.player.dump()).Text(3, account.token);
-    if (!keep.Done()) {
+    keep.BindText(1, m_base).BindText(2, account.player.dump()).BindText(3, account.token);
+    if (keep.Step() != SqliteStatement::DONE) {
         // A player we could not keep would be made again on every start.
         TraceReply("POST /v1/players", reply, "not stored");
         return false;
@@ -313,16 +286,15 @@ void BoardLeaderboard::SendOutbox() {
         int64_t score = 0;
         std::string ticket, record;
         {
-            Store store(m_path);
-            Statement q = store.Prepare(
+            SqliteFile store = OpenStore(m_path);
+            SqliteStatement q = store.Prepare(
                 "SELECT id, score, ticket, record FROM board_outbox WHERE base = ?1 ORDER BY id "
                 "LIMIT 1");
-            if (q) q.Text(1, m_base);
-            if (!q.Row()) return;
-            id = sqlite3_column_int64(q.stmt, 0);
-            score = sqlite3_column_int64(q.stmt, 1);
-            ticket = q.Column(2);
-            record = q.Column(3);
+            if (q.BindText(1, m_base).Step() != SqliteStatement::ROW) return;
+            id = q.Int64(0);
+            score = q.Int64(1);
+            ticket = q.Text(2);
+            record = q.Text(3);
         }
         const std::optional<nlohmann::json> player = PlayerId();
         if (!player) return;
@@ -357,18 +329,16 @@ void BoardLeaderboard::SendOutbox() {
         } else if (s == 401 || s == 403) {
             // The server no longer knows this player: a new one is made on the next start. A
             // report under the old one could never count.
-            Store store(m_path);
-            Statement forget = store.Prepare("DELETE FROM board_account WHERE base = ?1");
-            if (forget) forget.Text(1, m_base);
-            forget.Done();
+            SqliteFile store = OpenStore(m_path);
+            SqliteStatement forget = store.Prepare("DELETE FROM board_account WHERE base = ?1");
+            forget.BindText(1, m_base).Step();
             std::lock_guard lock(m_accountMutex);
             m_account.reset();
         }
         {
-            Store store(m_path);
-            Statement done = store.Prepare("DELETE FROM board_outbox WHERE id = ?1");
-            if (done) done.Int(1, id);
-            if (!done.Done()) {
+            SqliteFile store = OpenStore(m_path);
+            SqliteStatement done = store.Prepare("DELETE FROM board_outbox WHERE id = ?1");
+            if (done.BindInt64(1, id).Step() != SqliteStatement::DONE) {
                 TraceReply("POST /v1/scores", reply, "not removed");
                 return;
             }
@@ -379,11 +349,10 @@ void BoardLeaderboard::SendOutbox() {
 }
 
 void BoardLeaderboard::StoreAnswer(const std::string& what, const nlohmann::json& body) {
-    Store store(m_path);
-    Statement keep =
+    SqliteFile store = OpenStore(m_path);
+    SqliteStatement keep =
         store.Prepare("INSERT OR REPLACE INTO board_answers(base, what, body) VALUES(?1, ?2, ?3)");
-    if (keep) keep.Text(1, m_base).Text(2, what).Text(3, body.dump());
-    keep.Done();
+    keep.BindText(1, m_base).BindText(2, what).BindText(3, body.dump()).Step();
 }
 
 // Frame thread --------------------------------------------------------------------------------
@@ -408,16 +377,15 @@ void BoardLeaderboard::FetchTicket() {
                 ticket = Ticket{(*body)["ticket"], (*body)["seed"].get<long>()};
             if (ticket && ticket->Word().empty()) ticket.reset();
             if (ticket) {
-                Store store(m_path);
-                Statement keep = store.Prepare(
+                SqliteFile store = OpenStore(m_path);
+                SqliteStatement keep = store.Prepare(
                     "INSERT OR REPLACE INTO board_ticket(base, ticket, seed, at) "
                     "VALUES(?1, ?2, ?3, ?4)");
-                if (keep)
-                    keep.Text(1, m_base)
-                        .Text(2, ticket->id.dump())
-                        .Int(3, ticket->seed)
-                        .Int(4, Now());
-                keep.Done();
+                keep.BindText(1, m_base)
+                    .BindText(2, ticket->id.dump())
+                    .BindInt64(3, ticket->seed)
+                    .BindInt64(4, Now())
+                    .Step();
             }
             TraceReply("POST /v1/tickets", reply,
                        ticket                ? "ok"
@@ -436,11 +404,10 @@ std::optional<BoardLeaderboard::Ticket> BoardLeaderboard::TakeTicket() {
     m_ticket.reset();
     if (taken)
         Queue(REPORTS, [this, id = taken->id.dump()] {
-            Store store(m_path);
-            Statement used =
+            SqliteFile store = OpenStore(m_path);
+            SqliteStatement used =
                 store.Prepare("DELETE FROM board_ticket WHERE base = ?1 AND ticket = ?2");
-            if (used) used.Text(1, m_base).Text(2, id);
-            used.Done();
+            used.BindText(1, m_base).BindText(2, id).Step();
         });
     return taken;
 }
@@ -550,11 +517,12 @@ bool BoardLeaderboard::Submit(const std::string& board, const std::string& playe
     m_rankedRecord = nullptr;
     // Stored first, then sent: a report survives a server that is down and a run that ends.
     Queue(REPORTS, [this, score, ticket, record] {
-        Store store(m_path);
-        Statement keep = store.Prepare(
+        SqliteFile store = OpenStore(m_path);
+        SqliteStatement keep = store.Prepare(
             "INSERT INTO board_outbox(base, score, ticket, record) VALUES(?1, ?2, ?3, ?4)");
-        if (keep) keep.Text(1, m_base).Int(2, score).Text(3, ticket).Text(4, record);
-        if (!keep.Done()) std::fprintf(stderr, "frostclimb: board store: a report was not kept\n");
+        keep.BindText(1, m_base).BindInt64(2, score).BindText(3, ticket).BindText(4, record);
+        if (keep.Step() != SqliteStatement::DONE)
+            std::fprintf(stderr, "frostclimb: board store: a report was not kept\n");
         SendOutbox();
     });
     return ok;

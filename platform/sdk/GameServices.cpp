@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include <sqlite3.h>
-
 #include "platform/sdk/SqliteFile.h"
 
 #include "platform/core/Trace.h"
@@ -39,25 +37,7 @@ std::string StorePath() {
 }
 
 // A connection of our own to the store's file, open for one operation.
-class Database final {
-public:
-    Database() : m_file(StorePath(), "game services store", SERVICES_SCHEMA) {}
-    bool Ok() const { return m_file.Ok(); }
-    sqlite3_stmt* Prepare(const char* sql) { return m_file.Prepare(sql); }
-    void Fail(const char* what) { m_file.Fail(what); }
-
-private:
-    SqliteFile m_file;
-};
-
-std::string Column(sqlite3_stmt* stmt, int i) {
-    const unsigned char* text = sqlite3_column_text(stmt, i);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-void Bind(sqlite3_stmt* stmt, int i, const std::string& text) {
-    sqlite3_bind_text(stmt, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
+SqliteFile Connect() { return SqliteFile(StorePath(), "game services store", SERVICES_SCHEMA); }
 
 bool Ready(const char* what) {
     std::lock_guard lock(s_mutex);
@@ -125,28 +105,22 @@ GameServices::ScoreData Query(const std::string& board, int rowCount,
 
 // The account's "stay signed in", kept in the data folder across runs.
 bool StoredSignIn() {
-    Database db;
-    sqlite3_stmt* q = db.Prepare("SELECT signed_in FROM account WHERE player = ?1");
-    bool signedIn = false;
-    if (q) {
-        Bind(q, 1, GameServices::LOCAL_PLAYER_ID);
-        signedIn = sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
-    }
-    sqlite3_finalize(q);
-    return signedIn;
+    SqliteFile db = Connect();
+    SqliteStatement q = db.Prepare("SELECT signed_in FROM account WHERE player = ?1");
+    return q.BindText(1, GameServices::LOCAL_PLAYER_ID).Step() == SqliteStatement::ROW &&
+           q.Int64(0) != 0;
 }
 
 void StoreSignIn(bool signedIn) {
-    Database db;
-    sqlite3_stmt* q = db.Prepare(
+    SqliteFile db = Connect();
+    SqliteStatement q = db.Prepare(
         "INSERT INTO account(player, name, signed_in) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(player) DO UPDATE SET signed_in = excluded.signed_in");
     if (!q) return;
-    Bind(q, 1, GameServices::LOCAL_PLAYER_ID);
-    Bind(q, 2, GameServices::LOCAL_PLAYER_NAME);
-    sqlite3_bind_int(q, 3, signedIn ? 1 : 0);
-    if (sqlite3_step(q) != SQLITE_DONE) db.Fail("account");
-    sqlite3_finalize(q);
+    q.BindText(1, GameServices::LOCAL_PLAYER_ID)
+        .BindText(2, GameServices::LOCAL_PLAYER_NAME)
+        .BindInt64(3, signedIn ? 1 : 0);
+    if (q.Step() != SqliteStatement::DONE) db.Fail("account", q);
 }
 
 }  // namespace
@@ -278,19 +252,18 @@ void GameServices::ShowLeaderboardUI() {
 void GameServices::ShowAchievementsUI() {
     if (!Ready("achievement screen") || !SignedIn()) return;
     HostOverlay screen{0, "achievements", "Achievements", "", {"Close"}};
-    Database db;
-    sqlite3_stmt* rows = db.Prepare("SELECT id, percent, steps FROM achievements ORDER BY id");
-    while (rows && sqlite3_step(rows) == SQLITE_ROW) {
+    SqliteFile db = Connect();
+    SqliteStatement rows = db.Prepare("SELECT id, percent, steps FROM achievements ORDER BY id");
+    while (rows.Step() == SqliteStatement::ROW) {
         char progress[64];
-        const long long steps = static_cast<long long>(sqlite3_column_int64(rows, 2));
+        const long long steps = static_cast<long long>(rows.Int64(2));
         // An incremental achievement shows its steps, the others their per cent.
         if (steps > 0)
             std::snprintf(progress, sizeof progress, "%lld steps", steps);
         else
-            std::snprintf(progress, sizeof progress, "%.0f%%", sqlite3_column_double(rows, 1));
-        screen.rows.push_back({"", Column(rows, 0), progress, false});
+            std::snprintf(progress, sizeof progress, "%.0f%%", rows.Double(1));
+        screen.rows.push_back({"", rows.Text(0), progress, false});
     }
-    sqlite3_finalize(rows);
     if (!db.Ok())
         screen.message = "The achievements cannot be read.";
     else if (screen.rows.empty())
@@ -301,35 +274,23 @@ void GameServices::ShowAchievementsUI() {
 void GameServices::ReportProgress(const std::string& id, double percent, BoolCallback callback) {
     if (!Ready("achievement report")) return Answer(callback, false);
     if (!SignedIn() || id.empty() || !(percent >= 0.0)) return Answer(callback, false);
-    Database db;
-    sqlite3_stmt* upsert = db.Prepare(
+    SqliteFile db = Connect();
+    SqliteStatement upsert = db.Prepare(
         "INSERT INTO achievements(id, percent) VALUES(?1, ?2) "
         "ON CONFLICT(id) DO UPDATE SET percent = MAX(percent, excluded.percent)");
-    bool ok = false;
-    if (upsert) {
-        Bind(upsert, 1, id);
-        sqlite3_bind_double(upsert, 2, std::min(percent, 100.0));
-        ok = sqlite3_step(upsert) == SQLITE_DONE;
-        sqlite3_finalize(upsert);
-    }
-    Answer(callback, ok);
+    upsert.BindText(1, id).BindDouble(2, std::min(percent, 100.0));
+    Answer(callback, upsert.Step() == SqliteStatement::DONE);
 }
 
 void GameServices::IncrementAchievement(const std::string& id, int steps, BoolCallback callback) {
     if (!Ready("achievement increment")) return Answer(callback, false);
     if (!SignedIn() || id.empty() || steps < 0) return Answer(callback, false);
-    Database db;
-    sqlite3_stmt* upsert = db.Prepare(
+    SqliteFile db = Connect();
+    SqliteStatement upsert = db.Prepare(
         "INSERT INTO achievements(id, steps) VALUES(?1, ?2) "
         "ON CONFLICT(id) DO UPDATE SET steps = steps + excluded.steps");
-    bool ok = false;
-    if (upsert) {
-        Bind(upsert, 1, id);
-        sqlite3_bind_int(upsert, 2, steps);
-        ok = sqlite3_step(upsert) == SQLITE_DONE;
-        sqlite3_finalize(upsert);
-    }
-    Answer(callback, ok);
+    upsert.BindText(1, id).BindInt64(2, steps);
+    Answer(callback, upsert.Step() == SqliteStatement::DONE);
 }
 
 void GameServices::SetLeaderboard(std::shared_ptr<Leaderboard> leaderboard) {

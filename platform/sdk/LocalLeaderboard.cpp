@@ -46,66 +46,37 @@ constexpr const char* LEADERBOARD_SCHEMA =
 
 // One connection for one call: the key-value store commits to the same file between them.
 // It never waits for a lock, on the retry thread either: that must stop at once at exit.
-class Connection final {
-public:
-    explicit Connection(const std::string& path)
-        : m_file(path, "leaderboard", LEADERBOARD_SCHEMA, 0) {}
-    bool Ok() const { return m_file.Ok(); }
-    sqlite3* Db() const { return m_file.Db(); }
-    int ErrorCode() const { return m_file.ErrorCode(); }
-    bool Exec(const char* sql) { return m_file.Exec(sql); }
-    sqlite3_stmt* Prepare(const char* sql) { return m_file.Prepare(sql); }
-    void Fail(const char* what) { m_file.Fail(what); }
+SqliteFile Connect(const std::string& path) {
+    return SqliteFile(path, "leaderboard", LEADERBOARD_SCHEMA, 0);
+}
 
-private:
-    SqliteFile m_file;
-};
-
-// Finalizes on every way out.
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-    explicit operator bool() const { return stmt != nullptr; }
-    void Text(int i, const std::string& s) {
-        sqlite3_bind_text(stmt, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-    std::string Column(int i) {
-        const unsigned char* text = sqlite3_column_text(stmt, i);
-        return text ? reinterpret_cast<const char*>(text) : "";
-    }
-};
-
-bool HasTable(Connection& c, const char* name) {
-    Statement q{c.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1")};
-    if (!q) return false;
-    q.Text(1, name);
-    return sqlite3_step(q.stmt) == SQLITE_ROW;
+bool HasTable(SqliteFile& c, const char* name) {
+    SqliteStatement q = c.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    return q.BindText(1, name).Step() == SqliteStatement::ROW;
 }
 
 // Before one row per player there was one row per report, all the local player's.
-void MigrateScores(Connection& c, const std::string& player, const std::string& name) {
+void MigrateScores(SqliteFile& c, const std::string& player, const std::string& name) {
     // Read first: the usual open finds it done and takes no write lock.
     if (!c.Ok() || !HasTable(c, "scores") || HasTable(c, "leaderboard_migrated")) return;
-    if (!c.Exec("BEGIN IMMEDIATE")) return;
-    if (HasTable(c, "leaderboard_migrated")) {
-        c.Exec("ROLLBACK");
+    SqliteTransaction migration(c.Db(), SqliteTransaction::Kind::IMMEDIATE);
+    if (!migration.Ok()) {
+        c.Fail("exec", migration);
         return;
     }
+    // Another process did it meanwhile.
+    if (HasTable(c, "leaderboard_migrated")) return;
     // The best of each board, the earliest when tied (SQLite takes the bare columns from the
     // row that gave MAX).
-    Statement copy{c.Prepare(
+    SqliteStatement copy = c.Prepare(
         "INSERT OR IGNORE INTO leaderboard(board, player, name, score, at) "
         "SELECT board, ?1, ?2, MAX(score), at FROM (SELECT board, score, COALESCE(at, '') AS at "
         "FROM scores WHERE board IS NOT NULL AND score IS NOT NULL ORDER BY at ASC, rowid ASC) "
-        "GROUP BY board")};
-    bool ok = static_cast<bool>(copy);
-    if (ok) {
-        copy.Text(1, player);
-        copy.Text(2, name);
-        ok = sqlite3_step(copy.stmt) == SQLITE_DONE;
-    }
-    ok = ok && c.Exec("CREATE TABLE leaderboard_migrated(at TEXT)");
-    if (!ok || !c.Exec("COMMIT")) c.Exec("ROLLBACK");
+        "GROUP BY board");
+    const bool ok = copy.BindText(1, player).BindText(2, name).Step() == SqliteStatement::DONE &&
+                    c.Exec("CREATE TABLE leaderboard_migrated(at TEXT)");
+    // Else rolled back on the way out.
+    if (ok && !migration.Commit()) c.Fail("exec", migration);
 }
 
 struct PendingScore {
@@ -119,21 +90,21 @@ struct PendingScore {
 
 // The write of one score; SQLITE_OK when done (or rightly not kept), else the failure.
 int WriteScore(const PendingScore& s) {
-    Connection c(s.path);
+    SqliteFile c = Connect(s.path);
     if (!c.Ok()) return c.ErrorCode() == SQLITE_OK ? SQLITE_CANTOPEN : c.ErrorCode();
-    Statement upsert{c.Prepare(
+    SqliteStatement upsert = c.Prepare(
         "INSERT INTO leaderboard(board, player, name, score, at) VALUES(?1, ?2, ?3, ?4, ?5) "
         "ON CONFLICT(board, player) DO UPDATE SET name = excluded.name, "
-        "score = excluded.score, at = excluded.at WHERE excluded.score > leaderboard.score")};
+        "score = excluded.score, at = excluded.at WHERE excluded.score > leaderboard.score");
     if (!upsert) return c.ErrorCode() == SQLITE_OK ? SQLITE_ERROR : c.ErrorCode();
-    upsert.Text(1, s.board);
-    upsert.Text(2, s.player);
-    upsert.Text(3, s.name);
-    sqlite3_bind_int64(upsert.stmt, 4, s.score);
-    upsert.Text(5, s.at);
-    if (sqlite3_step(upsert.stmt) == SQLITE_DONE) return SQLITE_OK;
-    const int rc = sqlite3_extended_errcode(c.Db());
-    c.Fail("submit");
+    upsert.BindText(1, s.board)
+        .BindText(2, s.player)
+        .BindText(3, s.name)
+        .BindInt64(4, s.score)
+        .BindText(5, s.at);
+    if (upsert.Step() == SqliteStatement::DONE) return SQLITE_OK;
+    const int rc = upsert.ErrorCode();
+    c.Fail("submit", upsert);
     return rc == SQLITE_OK ? SQLITE_ERROR : rc;
 }
 
@@ -209,7 +180,7 @@ LocalLeaderboard::LocalLeaderboard(std::string databasePath, std::string localPl
     : m_path(std::move(databasePath)),
       m_localPlayer(std::move(localPlayer)),
       m_localPlayerName(std::move(localPlayerName)) {
-    Connection c(m_path);
+    SqliteFile c = Connect(m_path);
     MigrateScores(c, m_localPlayer, m_localPlayerName);
 }
 
@@ -226,58 +197,49 @@ bool LocalLeaderboard::Submit(const std::string& board, const std::string& playe
 
 std::optional<std::vector<Leaderboard::Score>> LocalLeaderboard::Top(const std::string& board,
                                                                      Span span, int rows) {
-    Connection c(m_path);
-    Statement q{c.Prepare(
+    SqliteFile c = Connect(m_path);
+    SqliteStatement q = c.Prepare(
         "SELECT player, name, score, at, (SELECT COUNT(*) FROM leaderboard b WHERE b.board = "
         "a.board AND b.at >= ?2 AND b.score > a.score) + 1 FROM leaderboard a "
-        "WHERE board = ?1 AND at >= ?2 ORDER BY score DESC, at ASC, player ASC LIMIT ?3")};
+        "WHERE board = ?1 AND at >= ?2 ORDER BY score DESC, at ASC, player ASC LIMIT ?3");
     if (!q) return std::nullopt;
-    q.Text(1, board);
-    q.Text(2, SpanStart(span));
-    sqlite3_bind_int(q.stmt, 3, std::max(0, rows));
+    q.BindText(1, board).BindText(2, SpanStart(span)).BindInt64(3, std::max(0, rows));
     std::vector<Score> out;
-    int step;
-    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW)
-        out.push_back({sqlite3_column_int64(q.stmt, 4), q.Column(0), q.Column(1),
-                       sqlite3_column_int64(q.stmt, 2), q.Column(3)});
-    if (step != SQLITE_DONE) return std::nullopt;
+    SqliteStatement::Result step;
+    while ((step = q.Step()) == SqliteStatement::ROW)
+        out.push_back({q.Int64(4), q.Text(0), q.Text(1), q.Int64(2), q.Text(3)});
+    if (step != SqliteStatement::DONE) return std::nullopt;
     return out;
 }
 
 std::optional<Leaderboard::Score> LocalLeaderboard::Standing(const std::string& board,
                                                              const std::string& player, Span span) {
-    Connection c(m_path);
-    Statement q{c.Prepare(
+    SqliteFile c = Connect(m_path);
+    SqliteStatement q = c.Prepare(
         "SELECT player, name, score, at, (SELECT COUNT(*) FROM leaderboard b WHERE b.board = "
         "a.board AND b.at >= ?3 AND b.score > a.score) + 1 FROM leaderboard a "
-        "WHERE board = ?1 AND player = ?2 AND at >= ?3")};
-    if (!q) return std::nullopt;
-    q.Text(1, board);
-    q.Text(2, player);
-    q.Text(3, SpanStart(span));
-    if (sqlite3_step(q.stmt) != SQLITE_ROW) return std::nullopt;
-    return Score{sqlite3_column_int64(q.stmt, 4), q.Column(0), q.Column(1),
-                 sqlite3_column_int64(q.stmt, 2), q.Column(3)};
+        "WHERE board = ?1 AND player = ?2 AND at >= ?3");
+    if (q.BindText(1, board).BindText(2, player).BindText(3, SpanStart(span)).Step() !=
+        SqliteStatement::ROW)
+        return std::nullopt;
+    return Score{q.Int64(4), q.Text(0), q.Text(1), q.Int64(2), q.Text(3)};
 }
 
 int64_t LocalLeaderboard::Count(const std::string& board, Span span) {
-    Connection c(m_path);
-    Statement q{c.Prepare("SELECT COUNT(*) FROM leaderboard WHERE board = ?1 AND at >= ?2")};
-    if (!q) return 0;
-    q.Text(1, board);
-    q.Text(2, SpanStart(span));
-    return sqlite3_step(q.stmt) == SQLITE_ROW ? sqlite3_column_int64(q.stmt, 0) : 0;
+    SqliteFile c = Connect(m_path);
+    SqliteStatement q = c.Prepare("SELECT COUNT(*) FROM leaderboard WHERE board = ?1 AND at >= ?2");
+    q.BindText(1, board).BindText(2, SpanStart(span));
+    return q.Step() == SqliteStatement::ROW ? q.Int64(0) : 0;
 }
 
 std::optional<std::vector<std::string>> LocalLeaderboard::Boards() {
-    Connection c(m_path);
-    Statement q{
-        c.Prepare("SELECT board FROM leaderboard GROUP BY board ORDER BY MAX(at) DESC, board")};
-    if (!q) return std::nullopt;
+    SqliteFile c = Connect(m_path);
+    SqliteStatement q =
+        c.Prepare("SELECT board FROM leaderboard GROUP BY board ORDER BY MAX(at) DESC, board");
     std::vector<std::string> out;
-    int step;
-    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) out.push_back(q.Column(0));
-    if (step != SQLITE_DONE) return std::nullopt;
+    SqliteStatement::Result step;
+    while ((step = q.Step()) == SqliteStatement::ROW) out.push_back(q.Text(0));
+    if (step != SqliteStatement::DONE) return std::nullopt;
     return out;
 }
 

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include "platform/storage/SqliteJournal.h"
 #include "platform/storage/SqliteOpen.h"
+#include "platform/storage/SqliteStatement.h"
 
 namespace fc {
 
@@ -15,7 +17,8 @@ namespace fc {
 /// ("leaderboard", "game services store"). A file that cannot be written is opened read-only
 /// (its tables are then as they are). On the frame loop it never waits for a lock (the
 /// key-value store or another process may be committing); on a thread of its own a caller
-/// waits up to five seconds, unless `busyTimeoutMs` says otherwise.
+/// waits up to five seconds, unless `busyTimeoutMs` says otherwise. The file's journal mode is
+/// its owner's, the key-value store's.
 class SqliteFile final {
 public:
     static constexpr int WORKER_BUSY_TIMEOUT_MS = 5000;
@@ -28,8 +31,7 @@ public:
         if (m_rc == SQLITE_OK) {
             sqlite3_extended_result_codes(m_db, 1);
             sqlite3_busy_timeout(m_db, busyTimeoutMs);
-            // The log makes a commit durable against a killed process without a disk flush.
-            sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            SqliteSetJournal(m_db, SqliteJournal::FOLLOW);
             // Opened read-only behind our back: the file or its folder cannot be written.
             if (sqlite3_db_readonly(m_db, "main") == 1) {
                 m_rc = SQLITE_READONLY;
@@ -42,7 +44,10 @@ public:
             Close();
             m_rc = SqliteOpenReadOnly(m_path, false, &m_db);
             m_readOnly = m_rc == SQLITE_OK;
-            if (m_readOnly) sqlite3_busy_timeout(m_db, busyTimeoutMs);
+            if (m_readOnly) {
+                sqlite3_busy_timeout(m_db, busyTimeoutMs);
+                SqliteSetJournal(m_db, SqliteJournal::FOLLOW);
+            }
             m_message.clear();
         }
         if (m_rc != SQLITE_OK) {
@@ -62,21 +67,16 @@ public:
 
     bool Exec(const char* sql) {
         if (!m_db) return false;
-        m_rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        m_rc = SqliteExec(m_db, sql);
         if (m_rc == SQLITE_OK) return true;
-        m_rc = sqlite3_extended_errcode(m_db);
         Fail("exec");
         return false;
     }
 
-    /// Prepares `sql`; null (reported) on failure.
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            m_rc = sqlite3_extended_errcode(m_db);
-            Fail("prepare");
-            stmt = nullptr;
-        }
+    /// Prepares `sql`; not Ok (and reported, when the file is open) on failure.
+    SqliteStatement Prepare(const char* sql) {
+        SqliteStatement stmt(m_db, sql);
+        if (m_db && !stmt.Ok()) Fail("prepare", stmt.ErrorCode(), stmt.ErrorMessage());
         return stmt;
     }
 
@@ -85,6 +85,24 @@ public:
     /// is said once for every user of the file, the key-value store included.
     void Fail(const char* what) {
         if (m_db && m_rc == SQLITE_OK) m_rc = sqlite3_extended_errcode(m_db);
+        Say(what);
+    }
+    /// Notes the failure of a statement or transaction of this file, as above.
+    void Fail(const char* what, const SqliteStatement& failed) {
+        Fail(what, failed.ErrorCode(), failed.ErrorMessage());
+    }
+    void Fail(const char* what, const SqliteTransaction& failed) {
+        Fail(what, failed.ErrorCode(), failed.ErrorMessage());
+    }
+
+private:
+    void Fail(const char* what, int rc, const std::string& message) {
+        m_rc = rc;
+        m_message = message;
+        Say(what);
+    }
+
+    void Say(const char* what) {
         std::string message = m_message;
         if (message.empty()) message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc);
         m_message.clear();
@@ -103,17 +121,16 @@ public:
                 "storeFailed");
     }
 
-private:
     // Only a file without the tables is written to: the usual open reads the schema alone.
+    // What failed is kept in m_message: the rollback would overwrite the connection's message.
     void MakeTables(const char* schema) {
-        m_rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
-        if (m_rc == SQLITE_OK) m_rc = sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr);
-        if (m_rc == SQLITE_OK) m_rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        if (m_rc != SQLITE_OK) {
-            m_rc = sqlite3_extended_errcode(m_db);
-            if (m_rc == SQLITE_OK) m_rc = SQLITE_ERROR;
-            m_message = sqlite3_errmsg(m_db);
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        SqliteTransaction transaction(m_db);
+        m_rc = transaction.ErrorCode();
+        m_message = transaction.ErrorMessage();
+        if (transaction.Ok()) m_rc = SqliteExec(m_db, schema, &m_message);
+        if (m_rc == SQLITE_OK && !transaction.Commit()) {
+            m_rc = transaction.ErrorCode();
+            m_message = transaction.ErrorMessage();
         }
     }
 

@@ -12,7 +12,9 @@
 #include <sqlite3.h>
 
 #include "platform/storage/RetryThread.h"
+#include "platform/storage/SqliteJournal.h"
 #include "platform/storage/SqliteOpen.h"
+#include "platform/storage/SqliteStatement.h"
 
 namespace fc {
 
@@ -33,36 +35,6 @@ constexpr std::chrono::milliseconds LOCK_WORTH_SAYING{1000};
 constexpr const char* PREFS_SCHEMA =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
 
-/// Finalizes its statement on every path out of a function.
-class Statement final {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
-    }
-    Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Ok() const { return m_rc == SQLITE_OK && m_stmt != nullptr; }
-    sqlite3_stmt* Get() const { return m_stmt; }
-
-    // Lengths are explicit so that U+0000 inside a text survives.
-    bool Bind(int index, const std::string& text) {
-        return sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    std::string Column(int index) const {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
-        const int size = sqlite3_column_bytes(m_stmt, index);
-        return data ? std::string(data, static_cast<size_t>(size)) : std::string();
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-    int m_rc = SQLITE_ERROR;
-};
-
 std::string OneLine(std::string text) {
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
@@ -72,24 +44,26 @@ std::string OneLine(std::string text) {
 
 // Runs `sql`; the result code, with the message in `*reason` on failure.
 int Exec(sqlite3* db, const std::string& sql, std::string* reason = nullptr) {
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && reason) *reason = OneLine(sqlite3_errmsg(db));
-    return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+    std::string message;
+    const int rc = SqliteExec(db, sql.c_str(), &message);
+    if (rc != SQLITE_OK && reason) *reason = OneLine(message);
+    return rc;
 }
 
-// The first column of the first row of `sql`, or nullopt with the result code in `*rc`.
+// The first column of the first row of `sql`, or nullopt with the result code in `*rc`. Read
+// as a blob, like every value here: the bytes as they are.
 std::optional<std::string> QueryText(sqlite3* db, const char* sql, int* rc) {
-    Statement stmt(db, sql);
-    if (!stmt.Ok()) {
-        *rc = sqlite3_extended_errcode(db);
-        return std::nullopt;
+    SqliteStatement stmt(db, sql);
+    *rc = SQLITE_OK;
+    switch (stmt.Step()) {
+        case SqliteStatement::ROW:
+            return stmt.Blob(0);
+        case SqliteStatement::DONE:
+            return std::nullopt;
+        case SqliteStatement::ERROR:
+            break;
     }
-    const int step = sqlite3_step(stmt.Get());
-    if (step == SQLITE_ROW) {
-        *rc = SQLITE_OK;
-        return stmt.Column(0);
-    }
-    *rc = step == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    *rc = stmt.ErrorCode();
     return std::nullopt;
 }
 
@@ -149,21 +123,21 @@ PrefsTable InspectPrefs(sqlite3* db, int* rc) {
     table.type = *type;
     table.shape = TableShape::BROKEN;
     if (table.type != "table") return table;
-    Statement info(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')");
+    SqliteStatement info(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')");
     if (!info.Ok()) {
-        *rc = sqlite3_extended_errcode(db);
+        *rc = info.ErrorCode();
         return table;
     }
     bool key = false;
     bool value = false;
     bool exact = true;
     int columns = 0;
-    while (sqlite3_step(info.Get()) == SQLITE_ROW) {
+    while (info.Step() == SqliteStatement::ROW) {
         ++columns;
-        const std::string name = info.Column(0);
-        const std::string declared = info.Column(1);
-        const int notNull = sqlite3_column_int(info.Get(), 2);
-        const int pk = sqlite3_column_int(info.Get(), 3);
+        const std::string name = info.Blob(0);
+        const std::string declared = info.Blob(1);
+        const int64_t notNull = info.Int64(2);
+        const int64_t pk = info.Int64(3);
         if (sqlite3_stricmp(name.c_str(), "key") == 0) {
             key = true;
             exact = exact && sqlite3_stricmp(declared.c_str(), "TEXT") == 0 && pk == 1;
@@ -181,11 +155,13 @@ PrefsTable InspectPrefs(sqlite3* db, int* rc) {
 // Sets a wrongly shaped prefs aside under a name of its own and makes ours, copying the rows
 // that still read as key and value. One transaction: all of it or nothing.
 bool RepairPrefs(sqlite3* db, const PrefsTable& table, std::string* notice) {
-    std::string reason;
-    if (Exec(db, "BEGIN IMMEDIATE", &reason) != SQLITE_OK) {
-        *notice = "its prefs table has the wrong shape and cannot be mended now (" + reason + ")";
+    SqliteTransaction transaction(db, SqliteTransaction::Kind::IMMEDIATE);
+    if (!transaction.Ok()) {
+        *notice = "its prefs table has the wrong shape and cannot be mended now (" +
+                  OneLine(transaction.ErrorMessage()) + ")";
         return false;
     }
+    std::string reason;
     int rc = SQLITE_OK;
     std::string aside;
     bool ok = true;
@@ -211,9 +187,11 @@ bool RepairPrefs(sqlite3* db, const PrefsTable& table, std::string* notice) {
                       "\" WHERE key IS NOT NULL AND value IS NOT NULL",
                   &reason) == SQLITE_OK;
     }
-    ok = ok && Exec(db, "COMMIT", &reason) == SQLITE_OK;
+    if (ok && !transaction.Commit()) {
+        reason = OneLine(transaction.ErrorMessage());
+        ok = false;
+    }
     if (!ok) {
-        Exec(db, "ROLLBACK");
         *notice = "its prefs table has the wrong shape and cannot be mended (" + reason + ")";
         return false;
     }
@@ -228,25 +206,14 @@ enum class Mode { GAME, READING };
 
 // Checks a connection just opened: a database, whole, with a prefs table we can use.
 OpenAttempt Prepare(sqlite3* db, bool readOnly, Mode mode) {
-    int rc = SQLITE_OK;
-    const auto journal = QueryText(db, "PRAGMA journal_mode", &rc);
+    // The first read: a file that is no database fails here.
+    int rc = SqliteSetJournal(db, readOnly ? SqliteJournal::CHECK : SqliteJournal::SET);
     if (rc != SQLITE_OK) return FailWith(db, rc);
-    if (!readOnly && journal && *journal != "wal") {
-        // A new file holds nothing to lose, so its switch to WAL need not wait for the disk.
-        const auto pages = QueryText(db, "PRAGMA page_count", &rc);
-        const bool fresh = rc == SQLITE_OK && pages && *pages == "0";
-        if (fresh) Exec(db, "PRAGMA synchronous=OFF");
-        QueryText(db, "PRAGMA journal_mode=WAL", &rc);
-        if (rc != SQLITE_OK) return FailWith(db, rc);
-    }
-    Exec(db, "PRAGMA synchronous=NORMAL");
 
     {
-        Statement check(db, "PRAGMA quick_check(1)");
-        if (!check.Ok()) return FailWith(db, sqlite3_extended_errcode(db));
-        rc = sqlite3_step(check.Get());
-        if (rc != SQLITE_ROW) return FailWith(db, sqlite3_extended_errcode(db));
-        const std::string verdict = check.Column(0);
+        SqliteStatement check(db, "PRAGMA quick_check(1)");
+        if (check.Step() != SqliteStatement::ROW) return FailWith(db, check.ErrorCode());
+        const std::string verdict = check.Blob(0);
         if (verdict != "ok") return Fail(db, SQLITE_CORRUPT, "integrity check: " + verdict);
     }
 
@@ -362,18 +329,21 @@ struct KeyValueStore::Writer {
             batch = unwritten;
         }
         if (batch.empty()) return SQLITE_OK;
-        int rc = Exec(db, "BEGIN IMMEDIATE", reason);
-        if (rc != SQLITE_OK) return rc;
-        rc = Exec(db, PREFS_SCHEMA, reason);
+        SqliteTransaction transaction(db, SqliteTransaction::Kind::IMMEDIATE);
+        if (!transaction.Ok()) {
+            *reason = OneLine(transaction.ErrorMessage());
+            return transaction.ErrorCode();
+        }
+        int rc = Exec(db, PREFS_SCHEMA, reason);
         if (rc == SQLITE_OK) {
-            Statement upsert(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
-            Statement remove(db, "DELETE FROM prefs WHERE key = ?1");
+            SqliteStatement upsert(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+            SqliteStatement remove(db, "DELETE FROM prefs WHERE key = ?1");
             bool ok = upsert.Ok() && remove.Ok();
             for (auto it = batch.begin(); ok && it != batch.end(); ++it) {
-                Statement& stmt = it->second ? upsert : remove;
-                sqlite3_reset(stmt.Get());
-                ok = stmt.Bind(1, it->first) && (!it->second || stmt.Bind(2, *it->second)) &&
-                     sqlite3_step(stmt.Get()) == SQLITE_DONE;
+                SqliteStatement& stmt = it->second ? upsert : remove;
+                stmt.Reset();
+                if (it->second) stmt.BindText(2, *it->second);
+                ok = stmt.BindText(1, it->first).Step() == SqliteStatement::DONE;
             }
             if (!ok) {
                 rc = sqlite3_extended_errcode(db);
@@ -381,11 +351,12 @@ struct KeyValueStore::Writer {
                 *reason = OneLine(sqlite3_errmsg(db));
             }
         }
-        if (rc == SQLITE_OK) rc = Exec(db, "COMMIT", reason);
-        if (rc != SQLITE_OK) {
-            Exec(db, "ROLLBACK");
-            return rc;
+        if (rc == SQLITE_OK && !transaction.Commit()) {
+            rc = transaction.ErrorCode();
+            *reason = OneLine(transaction.ErrorMessage());
         }
+        // Rolled back on the way out.
+        if (rc != SQLITE_OK) return rc;
         std::lock_guard lock(mutex);
         // What was committed again meanwhile stays for the next write.
         for (const auto& [key, value] : batch) {
@@ -434,7 +405,7 @@ struct KeyValueStore::Writer {
                 return false;
             }
             sqlite3_extended_result_codes(threadDb, 1);
-            Exec(threadDb, "PRAGMA synchronous=NORMAL");
+            SqliteSetJournal(threadDb, SqliteJournal::FOLLOW);
             sqlite3_wal_hook(threadDb, CheckpointHook, &checkpointWanted);
         }
         std::string reason;
@@ -568,11 +539,9 @@ std::optional<std::string> KeyValueStore::GetString(const std::string& key) cons
             return it->second;
         }
     }
-    Statement select(m_db, "SELECT value FROM prefs WHERE key = ?1");
-    if (!select.Ok() || !select.Bind(1, key) || sqlite3_step(select.Get()) != SQLITE_ROW) {
-        return std::nullopt;
-    }
-    return select.Column(0);
+    SqliteStatement select(m_db, "SELECT value FROM prefs WHERE key = ?1");
+    if (select.BindText(1, key).Step() != SqliteStatement::ROW) return std::nullopt;
+    return select.Blob(0);
 }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
@@ -644,12 +613,8 @@ bool KeyValueStore::HasPendingChanges() const { return !m_staged.empty() || !m_w
 
 std::vector<std::pair<std::string, std::string>> KeyValueStore::All() const {
     std::map<std::string, std::string> merged;
-    Statement select(m_db, "SELECT key, value FROM prefs");
-    if (select.Ok()) {
-        while (sqlite3_step(select.Get()) == SQLITE_ROW) {
-            merged.emplace(select.Column(0), select.Column(1));
-        }
-    }
+    SqliteStatement select(m_db, "SELECT key, value FROM prefs");
+    while (select.Step() == SqliteStatement::ROW) merged.emplace(select.Blob(0), select.Blob(1));
     auto apply = [&merged](const Changes& changes) {
         for (const auto& [key, value] : changes) {
             if (value) {
