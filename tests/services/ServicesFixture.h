@@ -9,7 +9,7 @@
 #include "gameplay/CustomEnum.h"
 #include "platform/host/PhoneHost.h"
 #include "platform/net/HttpClient.h"
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 
 class ServicesFixture : public fc::test::SdkFixture {
 protected:

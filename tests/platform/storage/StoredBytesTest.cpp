@@ -16,7 +16,7 @@
 #include "platform/sdk/GameServices.h"
 #include "platform/sdk/LocalLeaderboard.h"
 #include "platform/storage/KeyValueStore.h"
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 

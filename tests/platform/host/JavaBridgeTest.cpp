@@ -13,7 +13,7 @@
 
 #include "platform/host/JavaClass.h"
 #include "platform/host/JavaProxy.h"
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 
 namespace fc {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 
 namespace fc {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/sdk/Leaderboard.h"
 #include "platform/sdk/LocalLeaderboard.h"
 #include "platform/storage/KeyValueStore.h"
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 
 namespace fc {
 namespace {

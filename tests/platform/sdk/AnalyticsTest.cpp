@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 
 namespace fc {
 namespace {

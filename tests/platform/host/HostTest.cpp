@@ -7,7 +7,7 @@
 #include <string>
 
 #include "BuildSettings.h"
-#include "tests/platform/SdkTestFixture.h"
+#include "tests/platform/sdk/SdkTestFixture.h"
 
 namespace fc {
 namespace {
