@@ -33,7 +33,7 @@ TEST(AppOptionsTest, EveryOptionInTheHelpIsAcceptedWithItsExampleAndHasADefault)
     const std::string help = HelpText();
     for (const OptionHelp& h : OptionHelps()) {
         EXPECT_NE(help.find("  " + h.name), std::string::npos) << h.name;
-        if (h.name == "--help") continue;  // prints and exits
+        if (h.name == "--help") continue;  // asks for the usage, not a run
         EXPECT_FALSE(h.byDefault.empty()) << h.name << " says what holds without it";
         if (!h.argument.empty() && h.example.empty()) continue;  // needs an existing file
         std::vector<std::string> args{h.name};
