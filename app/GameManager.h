@@ -54,6 +54,11 @@ public:
     /// Game overs of this run, modulo the interstitial period (kept by the play scene).
     int AdCount() const { return m_adCount; }
     void SetAdCount(int value) { m_adCount = value; }
+    /// Game overs entered since the manager was made (one run: it survives every scene load),
+    /// for the host's status line and --until-gameover.
+    int GameOverCount() const { return m_gameOverCount; }
+    /// Counts one game over; the play scene calls it as it enters GAMEOVER.
+    void CountGameOver() { ++m_gameOverCount; }
     bool IsGameBannerPopup() const { return m_isGameBannerPopup; }
     void SetIsGameBannerPopup(bool value) { m_isGameBannerPopup = value; }
 
@@ -108,5 +113,6 @@ private:
     CustomEnum::GameState m_gameState = CustomEnum::GameState::NONE;
     std::string m_screenShotPath;
     int m_adCount = 0;
+    int m_gameOverCount = 0;
     bool m_isGameBannerPopup = false;
 };

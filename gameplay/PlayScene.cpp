@@ -25,8 +25,6 @@ using CustomUtil::SafeInt;
 
 namespace {
 
-int s_gameOverCount = 0;
-
 // The yes-answer of the leave-the-game dialog, made once and reused.
 const fc::Callback& QuitCallback() {
     static const fc::Callback s_quit = [] {
@@ -38,8 +36,6 @@ const fc::Callback& QuitCallback() {
 }  // namespace
 
 PlayScene* PlayScene::Instance() { return fc::FindOrCreateInstance(m_instance, "PlayScene"); }
-
-int PlayScene::GameOverCount() { return s_gameOverCount; }
 
 void PlayScene::Wire(const Wiring& wiring) {
     m_player = wiring.player;
@@ -85,7 +81,7 @@ void PlayScene::SetPlayState(CustomEnum::PlayState v) {
             if (m_playPanel) m_playPanel->ShowUI();
             break;
         case CustomEnum::PlayState::GAMEOVER:
-            ++s_gameOverCount;
+            gm->CountGameOver();
             gm->StopBGM();
             gm->StopSound();
             gm->PlaySound(CustomEnum::Sound::CRUSH, false);

@@ -38,8 +38,6 @@ public:
     /// The loaded scenes' controller, searched on every call; made on an object named
     /// "PlayScene" when there is none.
     static PlayScene* Instance();
-    /// Game overs entered in this run (the process), for the host's status line.
-    static int GameOverCount();
 
     void Wire(const Wiring& wiring);
 

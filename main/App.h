@@ -1,67 +1,10 @@
-// Options of the command line and the host loop that runs the engine.
+// A run of the game: its arguments checked, its outputs opened, the host loop, the report.
 #pragma once
-
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace frostclimb {
 
-struct Options {
-    bool headless = false;
-    bool realtime = false;
-    long frames = -1;       ///< stop after this many frames; -1: no limit
-    int untilGameOver = 0;  ///< stop after this many game overs; 0: off
-    /// --seed; without it each launch draws its own (DrawSeed).
-    std::optional<long> seed;
-    std::string dataDir;
-    int screenWidth = 640;
-    int screenHeight = 1136;
-    bool screenGiven = false;  ///< --screen was on the command line
-    std::string language;
-    std::string server;
-    bool signedOut = false;
-    bool noAds = false;
-    std::string inputFile;
-    std::string recordFile;
-    bool autoplay = false;
-    bool autoplayHuman = false;  ///< --autoplay human: the bot errs as a person does
-    std::string traceFile;
-    std::vector<std::pair<long, std::string>> screenshots;
-    std::string dumpUiFile;
-    bool status = false;
-    std::string board;   ///< --board: the leaderboard server's base address
-    std::string ticket;  ///< --ticket: the ranked play's ticket, its seed --seed
-};
+struct Options;
 
-/// One option of the command line, as --help lists it and the parser reads it: the option,
-/// its argument's placeholder ("" for a flag, "[K]" for an argument that may be left out), a
-/// valid example argument (for tests; empty for flags and for options whose argument must name
-/// an existing file), what it does, what holds without it, and how it sets the options.
-struct OptionHelp {
-    /// Sets `options` from the argument (nullopt for a flag or a left-out optional argument);
-    /// returns what is wrong with the argument, or "" when it is taken.
-    using Apply = std::string (*)(Options& options, const std::optional<std::string>& value);
-
-    std::string name;
-    std::string argument;
-    std::string example;
-    std::string text;
-    std::string byDefault;
-    Apply apply = nullptr;
-    bool repeatable = false;  ///< may be given more than once (--screenshot)
-};
-const std::vector<OptionHelp>& OptionHelps();
-/// The usage lines and every option with its default, as --help prints them.
-std::string HelpText();
-
-/// Parses argv; on a bad option or argument prints one line naming it on stderr and returns
-/// nothing (the caller exits with status 2).
-std::optional<Options> ParseOptions(int argc, char** argv);
-/// A fresh seed for a launch without --seed: from std::random_device, else the clock; in
-/// 1..2^53-1, so that --seed takes it back and any JSON reader holds it exactly.
-long DrawSeed();
 /// Runs the game. Exit status: 0; 2 when an argument cannot be used (an --input file that
 /// does not read, an output that cannot be opened, a data folder that cannot be made); 1 when
 /// the run could not do its work (no display, an output file not written completely).

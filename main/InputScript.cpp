@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
@@ -11,6 +12,137 @@
 #include "platform/text/Crypto.h"
 
 namespace frostclimb {
+namespace {
+
+// The words of the format. A header line starts with its word; every other line starts with
+// its frame, its word second.
+constexpr char VERSION_WORD[] = "version";
+constexpr char SEED_WORD[] = "seed";
+constexpr char SCREEN_WORD[] = "screen";
+constexpr char TICKET_WORD[] = "ticket";  // a header line, or a framed one
+constexpr char STEP_WORD[] = "dt";
+constexpr char HTTP_WORD[] = "http";
+// A download's: finished when it started or at a poll; its body, when kept; its outcome.
+constexpr char AT_START[] = "start";
+constexpr char AT_POLL[] = "poll";
+constexpr char NO_BODY[] = "-";
+constexpr char BASE64_BODY[] = "b64:";
+constexpr char OUTCOME_OK[] = "ok";
+
+struct EventWord {
+    ScriptEvent::Kind kind;
+    const char* word;
+};
+constexpr EventWord EVENT_WORDS[] = {
+    {ScriptEvent::Kind::Tap, "tap"},   {ScriptEvent::Kind::Press, "press"},
+    {ScriptEvent::Kind::Back, "back"}, {ScriptEvent::Kind::Dialog, "dialog"},
+    {ScriptEvent::Kind::Drag, "drag"}, {ScriptEvent::Kind::Key, "key"},
+    {ScriptEvent::Kind::Quit, "quit"},
+};
+
+struct KeyName {
+    fc::Key key;
+    const char* name;
+};
+constexpr KeyName KEY_NAMES[] = {{fc::Key::Enter, "enter"}, {fc::Key::P, "p"}};
+
+const char* EventWordOf(ScriptEvent::Kind kind) {
+    for (const EventWord& w : EVENT_WORDS)
+        if (w.kind == kind) return w.word;
+    return "";
+}
+
+std::optional<ScriptEvent::Kind> EventKindOf(const std::string& word) {
+    for (const EventWord& w : EVENT_WORDS)
+        if (word == w.word) return w.kind;
+    return std::nullopt;
+}
+
+std::string FloatText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+// Writing ------------------------------------------------------------------------------------
+
+std::optional<fc::Key> ScriptKey(const std::string& name) {
+    for (const KeyName& k : KEY_NAMES)
+        if (name == k.name) return k.key;
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptKeyName(fc::Key key) {
+    for (const KeyName& k : KEY_NAMES)
+        if (key == k.key) return k.name;
+    return std::nullopt;
+}
+
+bool IsTicketWord(const std::string& id) {
+    return !id.empty() && id.size() <= 200 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+std::string VersionLine() {
+    return std::string(VERSION_WORD) + " " + std::to_string(RECORD_VERSION);
+}
+
+std::string SeedLine(long seed) { return std::string(SEED_WORD) + " " + std::to_string(seed); }
+
+std::string ScreenLine(int width, int height) {
+    return std::string(SCREEN_WORD) + " " + std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string EventLine(const ScriptEvent& e) {
+    std::string line = std::to_string(e.frame) + " " + EventWordOf(e.kind);
+    switch (e.kind) {
+        case ScriptEvent::Kind::Tap:
+        case ScriptEvent::Kind::Back:
+        case ScriptEvent::Kind::Quit:
+            break;
+        case ScriptEvent::Kind::Press:
+        case ScriptEvent::Kind::Key:
+            line += " " + e.name;
+            break;
+        case ScriptEvent::Kind::Dialog:
+            line += " " + std::to_string(e.index);
+            break;
+        case ScriptEvent::Kind::Drag:
+            line += " " + FloatText(e.x1) + " " + FloatText(e.y1) + " " + FloatText(e.x2) + " " +
+                    FloatText(e.y2) + " " + std::to_string(e.index);
+            break;
+    }
+    return line;
+}
+
+std::string StepLine(long frame, float dt) {
+    char step[32];
+    std::snprintf(step, sizeof step, "%a", static_cast<double>(dt));
+    return std::to_string(frame) + " " + STEP_WORD + " " + step;
+}
+
+std::string TicketLine(const RecordTicket& t) {
+    if (t.frame < 0) return std::string(TICKET_WORD) + " " + t.id;
+    return std::to_string(t.frame) + " " + TICKET_WORD + " " + t.id + " " +
+           std::to_string(t.seed.value_or(0));
+}
+
+std::string DownloadLine(const fc::HttpClient::Answer& a) {
+    std::string outcome = a.error.value_or(OUTCOME_OK);
+    // The outcome ends the line: a line break in an error text would end it early.
+    std::replace(outcome.begin(), outcome.end(), '\n', ' ');
+    std::replace(outcome.begin(), outcome.end(), '\r', ' ');
+    if (outcome.empty()) outcome = "error";
+    return std::to_string(a.frame) + " " + HTTP_WORD + " " + a.method + " " +
+           std::to_string(a.status) + " " + (a.atStart ? AT_START : AT_POLL) + " " + a.url + " " +
+           (a.body ? BASE64_BODY + fc::Base64Encode(*a.body) : std::string(NO_BODY)) + " " +
+           outcome;
+}
+
+// Reading ------------------------------------------------------------------------------------
+// Each reader takes the rest of its line and returns what is wrong with it, or "".
 
 namespace {
 
@@ -38,153 +170,161 @@ bool ParseScreen(const std::string& word, int& w, int& h) {
            number(std::string_view(word).substr(x + 1), h);
 }
 
+std::string NothingMore(std::istringstream& words) {
+    std::string extra;
+    return (words >> extra) ? "unexpected '" + extra + "'" : "";
+}
+
+std::string ReadVersion(std::istringstream& words, InputScript& script) {
+    int v = 0;
+    if (!(words >> v) || v < 1) return "version needs a number";
+    if (v > RECORD_VERSION)
+        return "record version " + std::to_string(v) + " is newer than this game's " +
+               std::to_string(RECORD_VERSION);
+    script.version = v;
+    return NothingMore(words);
+}
+
+std::string ReadSeed(std::istringstream& words, InputScript& script) {
+    long s = 0;
+    if (!(words >> s)) return "seed needs a number";
+    script.seed = s;
+    return NothingMore(words);
+}
+
+std::string ReadScreen(std::istringstream& words, InputScript& script) {
+    std::string size;
+    int w = 0, h = 0;
+    if (!(words >> size) || !ParseScreen(size, w, h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return "screen needs WxH, each 1..16384";
+    script.screen = std::make_pair(w, h);
+    return NothingMore(words);
+}
+
+// Keeps a line's ticket once the rest of its line is seen to be empty: a record has one.
+std::string KeepTicket(RecordTicket t, std::istringstream& words, InputScript& script) {
+    if (script.ticket) return "a second ticket";
+    if (std::string problem = NothingMore(words); !problem.empty()) return problem;
+    script.ticket = std::move(t);
+    return "";
+}
+
+std::string ReadHeaderTicket(std::istringstream& words, InputScript& script) {
+    RecordTicket t;
+    if (!(words >> t.id) || !IsTicketWord(t.id)) return "ticket needs an id";
+    return KeepTicket(std::move(t), words, script);
+}
+
+std::string ReadFramedTicket(long frame, std::istringstream& words, InputScript& script) {
+    RecordTicket t;
+    t.frame = frame;
+    long s = 0;
+    if (!(words >> t.id >> s) || !IsTicketWord(t.id)) return "ticket needs an id and a seed";
+    t.seed = s;
+    return KeepTicket(std::move(t), words, script);
+}
+
+std::string ReadStep(long frame, std::istringstream& words, InputScript& script) {
+    std::string value;
+    char* end = nullptr;
+    errno = 0;
+    const float step = (words >> value) ? std::strtof(value.c_str(), &end) : 0.0f;
+    if (value.empty() || errno || *end || !std::isfinite(step) || step < 0.0f)
+        return "dt needs a time step in seconds";
+    if (std::string problem = NothingMore(words); !problem.empty()) return problem;
+    script.steps[frame] = step;
+    return "";
+}
+
+std::string ReadDownload(long frame, std::istringstream& words, InputScript& script) {
+    fc::HttpClient::Answer a;
+    a.frame = frame;
+    std::string when, body, outcome;
+    if (!(words >> a.method >> a.status >> when >> a.url >> body) ||
+        (when != AT_START && when != AT_POLL))
+        return "http needs METHOD STATUS start|poll URL BODY OUTCOME";
+    a.atStart = when == AT_START;
+    if (body != NO_BODY) {
+        std::optional<std::string> bytes;
+        if (body.rfind(BASE64_BODY, 0) == 0)
+            bytes = fc::Base64Decode(body.substr(sizeof BASE64_BODY - 1));
+        if (!bytes) return "http body must be - or b64:BASE64";
+        a.body = std::move(*bytes);
+    }
+    std::getline(words >> std::ws, outcome);
+    if (outcome.empty()) return "http needs an outcome";
+    if (outcome != OUTCOME_OK) a.error = outcome;
+    script.downloads.push_back(std::move(a));
+    return "";
+}
+
+// An event's words after its kind's.
+std::string ReadEventArguments(std::istringstream& words, ScriptEvent& e) {
+    switch (e.kind) {
+        case ScriptEvent::Kind::Tap:
+        case ScriptEvent::Kind::Back:
+        case ScriptEvent::Kind::Quit:
+            return "";
+        case ScriptEvent::Kind::Press:
+            return (words >> e.name) ? "" : "press needs a control name";
+        case ScriptEvent::Kind::Key:
+            return (words >> e.name) && ScriptKey(e.name) ? "" : "key needs enter or p";
+        case ScriptEvent::Kind::Drag:
+            return (words >> e.x1 >> e.y1 >> e.x2 >> e.y2 >> e.index) && e.index >= 0
+                       ? ""
+                       : "drag needs X1 Y1 X2 Y2 and a frame count";
+        case ScriptEvent::Kind::Dialog:
+            return (words >> e.index) && e.index >= 0 ? "" : "dialog needs a button index";
+    }
+    return "";
+}
+
+std::string ReadFramedLine(long frame, std::istringstream& words, InputScript& script) {
+    std::string verb;
+    if (!(words >> verb)) return "missing event";
+    if (verb == STEP_WORD) return ReadStep(frame, words, script);
+    if (verb == TICKET_WORD) return ReadFramedTicket(frame, words, script);
+    if (verb == HTTP_WORD) return ReadDownload(frame, words, script);
+    const std::optional<ScriptEvent::Kind> kind = EventKindOf(verb);
+    if (!kind) return "unknown event '" + verb + "'";
+    ScriptEvent e;
+    e.frame = frame;
+    e.kind = *kind;
+    if (std::string problem = ReadEventArguments(words, e); !problem.empty()) return problem;
+    if (std::string problem = NothingMore(words); !problem.empty()) return problem;
+    script.events.push_back(std::move(e));
+    return "";
+}
+
+std::string ReadLine(const std::string& first, std::istringstream& words, InputScript& script) {
+    if (first == VERSION_WORD) return ReadVersion(words, script);
+    if (first == SEED_WORD) return ReadSeed(words, script);
+    if (first == SCREEN_WORD) return ReadScreen(words, script);
+    if (first == TICKET_WORD) return ReadHeaderTicket(words, script);
+    long frame = 0;
+    if (!ParseCount(first, frame)) return "frame must be a count";
+    return ReadFramedLine(frame, words, script);
+}
+
 }  // namespace
 
 std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error) {
     InputScript script;
     std::istringstream in(text);
     std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
         std::string first;
         if (!(words >> first) || first[0] == '#') continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why;
+        if (const std::string problem = ReadLine(first, words, script); !problem.empty()) {
+            error = "line " + std::to_string(number) + ": " + problem;
             return std::nullopt;
-        };
-        std::string extra;
-        if (first == "version") {
-            int v = 0;
-            if (!(words >> v) || v < 1) return fail("version needs a number");
-            if (v > RECORD_VERSION)
-                return fail("record version " + std::to_string(v) + " is newer than this game's " +
-                            std::to_string(RECORD_VERSION));
-            script.version = v;
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            continue;
         }
-        if (first == "seed") {
-            long s = 0;
-            if (!(words >> s)) return fail("seed needs a number");
-            script.seed = s;
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            continue;
-        }
-        if (first == "screen") {
-            std::string size;
-            int w = 0, h = 0;
-            if (!(words >> size) || !ParseScreen(size, w, h) || w <= 0 || h <= 0 || w > 16384 ||
-                h > 16384)
-                return fail("screen needs WxH, each 1..16384");
-            script.screen = std::make_pair(w, h);
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            continue;
-        }
-        if (first == "ticket") {
-            RecordTicket t;
-            if (!(words >> t.id) || !IsTicketWord(t.id)) return fail("ticket needs an id");
-            if (script.ticket) return fail("a second ticket");
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            script.ticket = std::move(t);
-            continue;
-        }
-        ScriptEvent e;
-        if (!ParseCount(first, e.frame)) return fail("frame must be a count");
-        std::string verb;
-        if (!(words >> verb)) return fail("missing event");
-        if (verb == "tap") {
-            e.kind = ScriptEvent::Kind::Tap;
-        } else if (verb == "back") {
-            e.kind = ScriptEvent::Kind::Back;
-        } else if (verb == "quit") {
-            e.kind = ScriptEvent::Kind::Quit;
-        } else if (verb == "press") {
-            e.kind = ScriptEvent::Kind::Press;
-            if (!(words >> e.name)) return fail("press needs a control name");
-        } else if (verb == "key") {
-            e.kind = ScriptEvent::Kind::Key;
-            if (!(words >> e.name) || (e.name != "enter" && e.name != "p"))
-                return fail("key needs enter or p");
-        } else if (verb == "drag") {
-            e.kind = ScriptEvent::Kind::Drag;
-            if (!(words >> e.x1 >> e.y1 >> e.x2 >> e.y2 >> e.index) || e.index < 0)
-                return fail("drag needs X1 Y1 X2 Y2 and a frame count");
-        } else if (verb == "dialog") {
-            e.kind = ScriptEvent::Kind::Dialog;
-            if (!(words >> e.index) || e.index < 0) return fail("dialog needs a button index");
-        } else if (verb == "dt") {
-            std::string value;
-            char* end = nullptr;
-            errno = 0;
-            const float step = (words >> value) ? std::strtof(value.c_str(), &end) : 0.0f;
-            if (value.empty() || errno || *end || !std::isfinite(step) || step < 0.0f)
-                return fail("dt needs a time step in seconds");
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            script.steps[e.frame] = step;
-            continue;
-        } else if (verb == "ticket") {
-            RecordTicket t;
-            long s = 0;
-            t.frame = e.frame;
-            if (!(words >> t.id >> s) || !IsTicketWord(t.id))
-                return fail("ticket needs an id and a seed");
-            if (script.ticket) return fail("a second ticket");
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            t.seed = s;
-            script.ticket = std::move(t);
-            continue;
-        } else if (verb == "http") {
-            fc::HttpClient::Answer a;
-            a.frame = e.frame;
-            std::string when, body, outcome;
-            if (!(words >> a.method >> a.status >> when >> a.url >> body) ||
-                (when != "start" && when != "poll"))
-                return fail("http needs METHOD STATUS start|poll URL BODY OUTCOME");
-            a.atStart = when == "start";
-            if (body != "-") {
-                std::optional<std::string> bytes;
-                if (body.rfind("b64:", 0) == 0) bytes = fc::Base64Decode(body.substr(4));
-                if (!bytes) return fail("http body must be - or b64:BASE64");
-                a.body = std::move(*bytes);
-            }
-            std::getline(words >> std::ws, outcome);
-            if (outcome.empty()) return fail("http needs an outcome");
-            if (outcome != "ok") a.error = outcome;
-            script.downloads.push_back(std::move(a));
-            continue;
-        } else {
-            return fail("unknown event '" + verb + "'");
-        }
-        if (words >> extra) return fail("unexpected '" + extra + "'");
-        script.events.push_back(std::move(e));
     }
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return script;
-}
-
-bool IsTicketWord(const std::string& id) {
-    return !id.empty() && id.size() <= 200 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
-}
-
-std::string TicketLine(const RecordTicket& t) {
-    if (t.frame < 0) return "ticket " + t.id;
-    return std::to_string(t.frame) + " ticket " + t.id + " " + std::to_string(t.seed.value_or(0));
-}
-
-std::string DownloadLine(const fc::HttpClient::Answer& a) {
-    std::string outcome = a.error.value_or("ok");
-    // The outcome ends the line: a line break in an error text would end it early.
-    std::replace(outcome.begin(), outcome.end(), '\n', ' ');
-    std::replace(outcome.begin(), outcome.end(), '\r', ' ');
-    if (outcome.empty()) outcome = "error";
-    return std::to_string(a.frame) + " http " + a.method + " " + std::to_string(a.status) + " " +
-           (a.atStart ? "start " : "poll ") + a.url + " " +
-           (a.body ? "b64:" + fc::Base64Encode(*a.body) : std::string("-")) + " " + outcome;
 }
 
 }  // namespace frostclimb

@@ -1,5 +1,7 @@
 // The --input file: scripted taps, presses, back keys and dialog answers by frame, and what a
-// --record run adds so that it replays: its seed and screen, time steps and downloads.
+// --record run adds so that it replays: its seed and screen, time steps and downloads. The one
+// definition of its lines: every word, and how each line is written (the *Line functions, which
+// the recorder writes through) and read (ParseInputScript), is in InputScript.cpp.
 #pragma once
 
 #include <map>
@@ -7,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 
 namespace frostclimb {
 
 /// The record format this build writes (`version V`) and the newest it reads.
 constexpr int RECORD_VERSION = 1;
+
+/// Where a plain `tap` lands: off every control, as a Space tap does. A touch recorded at this
+/// point and lifted in the frame it began is written as `tap`.
+constexpr fc::Vec2 PLAIN_TAP = fc::Input::SPACE_TAP_POSITION;
 
 struct ScriptEvent {
     enum class Kind { Tap, Press, Back, Dialog, Drag, Key, Quit };
@@ -48,16 +55,32 @@ struct InputScript {
 /// strtof form, hex floats included) and "FRAME http METHOD STATUS start|poll URL BODY OUTCOME"
 /// (BODY "-" when not kept, else "b64:" and the body in Base64; OUTCOME "ok" or the error
 /// text, to the end of the line), "ticket T" and "FRAME ticket T SEED" (RecordTicket; at most
-/// one, T one word of printable characters). Blank lines and lines starting with # are skipped. On a bad
-/// line returns nothing and sets `error` to "line N: ...".
+/// one, T one word of printable characters). Blank lines and lines starting with # are skipped. On
+/// a bad line returns nothing and sets `error` to "line N: ...".
 std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
 
+/// The key a `key` line names, or nullopt when the format has no such name.
+std::optional<fc::Key> ScriptKey(const std::string& name);
+/// The name a `key` line gives `key`, or nullopt for a key no line can hold.
+std::optional<std::string> ScriptKeyName(fc::Key key);
 /// Whether `id` can stand in a record line: 1..200 printable characters, no space.
 bool IsTicketWord(const std::string& id);
-/// A ticket's line as ParseInputScript reads it (without the trailing newline).
-std::string TicketLine(const RecordTicket& ticket);
 
-/// A download's line as ParseInputScript reads it (without the trailing newline).
+// Each line as ParseInputScript reads it, without the trailing newline.
+
+/// "version V", V this build's RECORD_VERSION.
+std::string VersionLine();
+std::string SeedLine(long seed);
+/// "screen WxH".
+std::string ScreenLine(int width, int height);
+/// The line of any event; a drag's coordinates with 9 significant digits, so that they read
+/// back as the same floats.
+std::string EventLine(const ScriptEvent& event);
+/// "FRAME dt STEP", STEP a hex float: read back, it is the same step.
+std::string StepLine(long frame, float dt);
+/// A ticket's line, in the form its frame says.
+std::string TicketLine(const RecordTicket& ticket);
+/// A download's line.
 std::string DownloadLine(const fc::HttpClient::Answer& answer);
 
 }  // namespace frostclimb

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "main/App.h"
+#include "main/Options.h"
 
 int main(int argc, char** argv) {
     // Pictures of a few MB come and go (posters, banners, scene loads). By default the C library
@@ -11,7 +12,11 @@ int main(int argc, char** argv) {
     // heap and their pages stay resident; fixed thresholds hand them back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    auto options = frostclimb::ParseOptions(argc, argv);
-    if (!options) return 2;
-    return frostclimb::RunApp(*options);
+    const frostclimb::ParsedOptions parsed = frostclimb::ParseOptions(argc, argv);
+    if (parsed.helpWanted) {
+        std::fputs(frostclimb::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.options) return 2;
+    return frostclimb::RunApp(*parsed.options);
 }

@@ -196,13 +196,13 @@ TEST_F(PlaySceneTest, WritingTheCurrentStateAgainRepeatsNothing) {
         m_scene->SetPlayState(s);
         m_w.playPanel->Object().SetActive(false);
         m_w.homePanel->Object().SetActive(true);
-        const int gameOvers = PlayScene::GameOverCount();
+        const int gameOvers = m_gm->GameOverCount();
         Events({});
         m_scene->SetPlayState(s);
         EXPECT_TRUE(m_events.empty()) << m_events.front().dump();
         EXPECT_FALSE(m_w.playPanel->Object().ActiveSelf());
         EXPECT_TRUE(m_w.homePanel->Object().ActiveSelf());
-        EXPECT_EQ(PlayScene::GameOverCount(), gameOvers);
+        EXPECT_EQ(m_gm->GameOverCount(), gameOvers);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(PlaySceneTest, GameOverEndsThePlayAndShowsTheScreenASecondLater) {
         m_gm->SetAdCount(c.adCountBefore);
         scene->SetPlayState(PlayState::PLAY);
         scene->SetScore(12);
-        const int gameOvers = PlayScene::GameOverCount();
+        const int gameOvers = m_gm->GameOverCount();
         m_gm->PlayBGM(CustomEnum::BGM::MAIN, true, 0.0f);
         Events({});
         scene->SetPlayState(PlayState::GAMEOVER);
@@ -274,7 +274,7 @@ TEST_F(PlaySceneTest, GameOverEndsThePlayAndShowsTheScreenASecondLater) {
                   (std::vector<std::string>{"playState:\"GAMEOVER\"", "sound:CRUSH",
                                             "playerState:\"GAMEOVER\""}));
         EXPECT_FALSE(m_bgm->GetAudioSource()->IsPlaying());
-        EXPECT_EQ(PlayScene::GameOverCount(), gameOvers + 1);
+        EXPECT_EQ(m_gm->GameOverCount(), gameOvers + 1);
         EXPECT_EQ(m_w.player->PlayerState(), PlayerState::GAMEOVER);
         EXPECT_FALSE(m_w.playPanel->Object().ActiveSelf());
 

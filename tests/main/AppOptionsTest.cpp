@@ -1,4 +1,4 @@
-#include "main/App.h"
+#include "main/Options.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Commands.h"
@@ -17,18 +18,22 @@
 namespace frostclimb {
 namespace {
 
-std::optional<Options> Parse(std::vector<std::string> args) {
+ParsedOptions ParseCommandLine(std::vector<std::string> args) {
     args.insert(args.begin(), "frostclimb");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     return ParseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
+std::optional<Options> Parse(std::vector<std::string> args) {
+    return ParseCommandLine(std::move(args)).options;
+}
+
 TEST(AppOptionsTest, EveryOptionInTheHelpIsAcceptedWithItsExampleAndHasADefault) {
     const std::string help = HelpText();
     for (const OptionHelp& h : OptionHelps()) {
         EXPECT_NE(help.find("  " + h.name), std::string::npos) << h.name;
-        if (h.name == "--help") continue;  // prints and exits
+        if (h.name == "--help") continue;  // asks for the usage, not a run
         EXPECT_FALSE(h.byDefault.empty()) << h.name << " says what holds without it";
         if (!h.argument.empty() && h.example.empty()) continue;  // needs an existing file
         std::vector<std::string> args{h.name};
@@ -47,6 +52,28 @@ TEST(AppOptionsTest, TheReadmeListsTheOptionsAsHelpPrintsThem) {
     ASSERT_NE(start, std::string::npos) << "the README's option list";
     const size_t from = start + marker.size();
     EXPECT_EQ(text.substr(from, text.find("```\n", from) - from), HelpText());
+}
+
+TEST(AppOptionsTest, HelpIsWantedWhereItStandsUnlessABadOptionCameFirst) {
+    const struct {
+        std::vector<std::string> args;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"--frames", "5", "--help", "--frames", "x"}, true},  // what follows it is not read
+        {{"--frames", "x", "--help"}, false},
+        {{"--frames", "--help"}, false},  // an option's missing argument, not the help
+    };
+    for (const auto& c : cases) {
+        const ParsedOptions parsed = ParseCommandLine(c.args);
+        EXPECT_EQ(parsed.helpWanted, c.help) << c.args[0] << " " << c.args.size();
+        EXPECT_FALSE(parsed.options) << c.args[0] << ": no run";
+    }
+    int code = -1;
+    EXPECT_EQ(fc::test::RunCommand(std::string(FROSTCLIMB_BIN) + " --headless --help", &code),
+              HelpText());
+    EXPECT_EQ(code, 0);
 }
 
 TEST(AppOptionsTest, SeedIsLeftToTheLaunchUnlessGiven) {

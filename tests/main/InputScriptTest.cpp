@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+
 namespace frostclimb {
 namespace {
 
@@ -93,6 +100,72 @@ TEST(InputScriptTest, ATicketLineIsKeptInEitherForm) {
     EXPECT_FALSE(IsTicketWord("a\x01"));
     EXPECT_FALSE(IsTicketWord(std::string(201, 'a')));
     EXPECT_TRUE(IsTicketWord("42"));
+}
+
+ScriptEvent Event(long frame, ScriptEvent::Kind kind, std::string name = "", int index = 0) {
+    ScriptEvent e;
+    e.frame = frame;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.index = index;
+    return e;
+}
+
+// The recorder writes through these: each line is pinned to the bytes records hold, and reads
+// back as what it was written from.
+TEST(InputScriptTest, EveryLineWrittenReadsBackAsWritten) {
+    using Kind = ScriptEvent::Kind;
+    ScriptEvent drag = Event(130, Kind::Drag, "", 20);
+    drag.x1 = 320.0f;
+    drag.y1 = 1.0f / 3.0f;  // needs all 9 digits to come back as the same float
+    drag.x2 = 320.5f;
+    drag.y2 = -2.0f;
+    const struct {
+        ScriptEvent event;
+        const char* line;
+    } cases[] = {
+        {Event(30, Kind::Tap), "30 tap"},
+        {Event(60, Kind::Press, "START"), "60 press START"},
+        {Event(90, Kind::Back), "90 back"},
+        {Event(120, Kind::Dialog, "", 1), "120 dialog 1"},
+        {drag, "130 drag 320 0.333333343 320.5 -2 20"},
+        {Event(95, Kind::Key, "enter"), "95 key enter"},
+        {Event(100, Kind::Key, "p"), "100 key p"},
+        {Event(400, Kind::Quit), "400 quit"},
+    };
+    std::string text = VersionLine() + "\n" + SeedLine(-5) + "\n" + ScreenLine(1136, 640) + "\n" +
+                       StepLine(3, 0x1.47ae14p-6f) + "\n";
+    EXPECT_EQ(text, "version 1\nseed -5\nscreen 1136x640\n3 dt 0x1.47ae14p-6\n");
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventLine(c.event), c.line);
+        text += EventLine(c.event) + "\n";
+    }
+    std::string error;
+    const auto script = ParseInputScript(text, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->version, RECORD_VERSION);
+    EXPECT_EQ(script->seed, -5);
+    EXPECT_EQ(script->screen, std::make_pair(1136, 640));
+    EXPECT_EQ(script->steps, (std::map<long, float>{{3, 0x1.47ae14p-6f}}));
+    ASSERT_EQ(script->events.size(), std::size(cases));
+    for (const ScriptEvent& e : script->events) {
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const auto& c) { return c.event.frame == e.frame; });
+        ASSERT_NE(c, std::end(cases)) << e.frame;
+        EXPECT_EQ(e.kind, c->event.kind) << c->line;
+        EXPECT_EQ(e.name, c->event.name) << c->line;
+        EXPECT_EQ(e.index, c->event.index) << c->line;
+        EXPECT_EQ(std::make_tuple(e.x1, e.y1, e.x2, e.y2),
+                  std::make_tuple(c->event.x1, c->event.y1, c->event.x2, c->event.y2))
+            << c->line;
+    }
+    // The key names the player presses are the ones the recorder writes.
+    for (const char* name : {"enter", "p"}) {
+        ASSERT_TRUE(ScriptKey(name)) << name;
+        EXPECT_EQ(ScriptKeyName(*ScriptKey(name)), name);
+    }
+    EXPECT_FALSE(ScriptKey("space"));
+    EXPECT_FALSE(ScriptKeyName(fc::Key::Back)) << "the back key has a line of its own";
 }
 
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {

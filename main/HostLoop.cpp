@@ -1,0 +1,243 @@
+#include "main/HostLoop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "app/GameManager.h"
+#include "content/GameScenes.h"
+#include "gameplay/PlayScene.h"
+#include "main/FrameTimes.h"
+#include "main/HostSettings.h"
+#include "main/InputRecorder.h"
+#include "main/Options.h"
+#include "main/RunChecks.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/host/HostOverlays.h"
+#include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/Display.h"
+#include "platform/sdk/BoardLeaderboard.h"
+#include "platform/sdk/SdkPump.h"
+#include "platform/storage/Files.h"
+#include "platform/text/TextUtil.h"
+#include "platform/ui/UiDump.h"
+#include "platform/ui/UiEventSystem.h"
+#include "tools/bot/AutoplayBot.h"
+
+namespace frostclimb {
+namespace {
+
+// --until-gameover stops this many frames after the last game over it waits for, so that the
+// score submission and the result screen of that play are in the trace.
+constexpr long AFTER_GAMEOVER_FRAMES = 120;
+
+// Looked up, not made: the host must not create managers.
+int GameOvers(const fc::Engine& engine) {
+    const GameManager* manager = engine.FindObjectOfType<GameManager>();
+    return manager ? manager->GameOverCount() : 0;
+}
+
+nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed,
+                          const std::string& exitReason) {
+    GameManager* manager = engine.FindObjectOfType<GameManager>();
+    PlayScene* play = engine.FindObjectOfType<PlayScene>();
+    int best = 0;
+    if (manager)
+        best = fc::ParseInt32(manager->GetData(CustomEnum::GameDataKey::BEST_SCORE)).value_or(0);
+    return {
+        {"frames", frames},
+        {"gameState",
+         CustomEnum::ToString(manager ? manager->GameState() : CustomEnum::GameState::NONE)},
+        {"playState", CustomEnum::ToString(play ? play->PlayState() : CustomEnum::PlayState::NONE)},
+        {"score", play ? play->GetScore().GetValue() : 0},
+        {"best", best},
+        {"gameOvers", GameOvers(engine)},
+        {"seed", seed},
+        {"exit", exitReason}};
+}
+
+std::string ShotText(long frame, const std::string& path) {
+    return std::to_string(frame) + ":" + path;
+}
+
+}  // namespace
+
+HostLoop::HostLoop(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder,
+                   std::shared_ptr<fc::BoardLeaderboard> board)
+    : m_options(options),
+      m_seed(seed),
+      m_recorder(recorder),
+      m_board(std::move(board)),
+      m_ranked(plan.ticket, seed, m_board, options.inputFile.empty()),
+      m_player(plan.script) {
+    m_ranked.SetHeader(plan.screenWidth, plan.screenHeight);
+    m_ranked.SetRecordLines([&recorder] { return recorder.Memory(); });
+}
+
+HostLoop::~HostLoop() = default;
+
+bool HostLoop::Open() {
+    m_engine.SetSceneActivatedListener([this](const std::string& name) {
+        fc::Trace::Emit("scene", {{"name", name}});
+        // Each play begins with the play scene, before any of its lines is made.
+        if (name == "PlayScene")
+            if (auto t = m_ranked.OnPlayScene(fc::HttpClient::Shared().Frame()))
+                m_recorder.Ticket(*t);
+    });
+    RegisterGameScenes(m_engine);
+    m_display = fc::Display::Create(m_options.headless, fc::Screen::RenderWidth(),
+                                    fc::Screen::RenderHeight(), "Frostclimb");
+    if (!m_display) {
+        std::fprintf(stderr, "frostclimb: no display%s\n",
+                     m_options.headless ? "" : " (try --headless)");
+        return false;
+    }
+    m_display->SetTimerPacing(!m_options.headless || m_options.realtime);
+    m_resolutionRequests = fc::Screen::ResolutionRequests();
+    m_engine.LoadSceneNow("Start");
+    if (m_options.autoplay)
+        m_bot =
+            m_options.autoplayHuman
+                ? std::make_unique<AutoplayBot>(AutoplayBot::Human(static_cast<uint64_t>(m_seed)))
+                : std::make_unique<AutoplayBot>();
+    m_last = std::chrono::steady_clock::now();
+    return true;
+}
+
+int HostLoop::Run() {
+    while (!Stops()) {
+        RunFrame();
+        if (m_engine.QuitRequested()) break;
+    }
+    return Finish();
+}
+
+bool HostLoop::Stops() {
+    if (m_options.frames >= 0 && m_frame >= m_options.frames) {
+        m_exitReason = "frames";
+        return true;
+    }
+    if (m_stopAt >= 0 && m_frame >= m_stopAt) {
+        m_exitReason = "gameover";
+        return true;
+    }
+    return false;
+}
+
+void HostLoop::RunFrame() {
+    const long next = m_frame + 1;  // the frame that BeginFrame begins
+    const float dt = TimeStep(next);
+    if (dt != fc::Time::FIXED_FRAME) m_recorder.Step(next, dt);
+    m_engine.BeginFrame(dt);
+    fc::HttpClient::Shared().SetFrame(next);
+    ReadInput(next);
+    fc::UiEventSystem::Process(m_engine, fc::Input::Get());
+    fc::HttpClient::Shared().Poll();
+
+    m_engine.RunFrame();
+    fc::SdkPump::Update();
+    if (m_board) m_board->Poll();
+    ++m_frame;
+
+    if (fc::Screen::ResolutionRequests() != m_resolutionRequests) {
+        m_resolutionRequests = fc::Screen::ResolutionRequests();
+        m_display->SetRenderResolution(fc::Screen::RenderWidth(), fc::Screen::RenderHeight());
+    }
+    DrawFrame();
+    if (m_options.untilGameOver > 0 && m_stopAt < 0 &&
+        GameOvers(m_engine) >= m_options.untilGameOver)
+        m_stopAt = m_frame + AFTER_GAMEOVER_FRAMES;
+}
+
+float HostLoop::TimeStep(long next) {
+    float dt = fc::Time::FIXED_FRAME;
+    if (!m_options.headless) {
+        const auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<float>(now - m_last).count();
+        m_last = now;
+        if (m_frame > 0) m_frameMs.push_back(dt * 1000.0f);
+    }
+    // A record's steps replace the clock's, so that a windowed play replays exactly.
+    return m_player.Step(next, dt);
+}
+
+void HostLoop::ReadInput(long next) {
+    const std::vector<fc::HostOverlay> overlaysBefore =
+        m_recorder.IsOpen() ? fc::HostOverlays::Snapshot() : std::vector<fc::HostOverlay>{};
+    const fc::Display::Events events = m_display->PollEvents(fc::Input::Get());
+    bool quit = events.quit || HostSettings::TerminateAsked();
+    for (bool paused : events.pauseChanges) m_engine.SendApplicationPaused(paused);
+    if (m_player.Play(m_engine, next, m_recorder)) quit = true;
+    if (quit) {
+        m_engine.Quit();
+        m_recorder.Quit(next);
+    }
+    if (m_bot) m_bot->Update(m_engine);
+    // The one point where the frame's input is recorded: all of it is in, none is used.
+    if (m_recorder.IsOpen()) m_recorder.Observe(next, fc::Input::Get(), overlaysBefore);
+}
+
+// Headless, nobody sees a frame that is not saved: draw only those, which keeps long bot and
+// test runs fast. Drawing changes nothing in the game.
+void HostLoop::DrawFrame() {
+    const auto& shots = m_options.screenshots;
+    const bool shotDue = std::any_of(shots.begin(), shots.end(),
+                                     [this](const auto& shot) { return shot.first == m_frame; });
+    if (!m_options.headless || shotDue) m_display->DrawFrame(m_engine);
+    for (const auto& [shotFrame, path] : shots) {
+        if (shotFrame != m_frame) continue;
+        errno = 0;
+        if (!m_display->SaveScreenshot(path))
+            m_exitCode = Failed("--screenshot", ShotText(shotFrame, path),
+                                "cannot be written" + Reason(errno));
+    }
+    m_display->Present();
+}
+
+int HostLoop::Finish() {
+    // Board requests on their way get up to 10 s; what is left waits for the next start.
+    if (m_board) {
+        m_board->Finish(std::chrono::seconds(10));
+        m_board->Poll();
+    }
+    // Read before the quit hooks: the manager drops its saved data when the application quits.
+    nlohmann::json status = StatusLine(m_engine, m_frame, m_seed, m_exitReason);
+    if (!m_options.headless) {
+        // How evenly the window kept its pace.
+        const FrameTimes t = FrameTimes::Of(std::move(m_frameMs));
+        status["frameMs"] = {{"median", t.median}, {"p99", t.p99}, {"max", t.max}};
+    }
+    for (const auto& [shotFrame, path] : m_options.screenshots)
+        if (shotFrame > m_frame)
+            m_exitCode = Failed("--screenshot", ShotText(shotFrame, path),
+                                "not taken: the run ended at frame " + std::to_string(m_frame));
+    m_recorder.Finish(m_frame);
+    m_engine.SendApplicationQuits();
+    WriteEndOutputs(status);
+    fc::SdkPump::Shutdown();
+    fc::HostOverlays::Clear();
+    return m_exitCode;
+}
+
+void HostLoop::WriteEndOutputs(const nlohmann::json& status) {
+    if (!m_options.dumpUiFile.empty()) {
+        std::string text = fc::DumpUi(m_engine).dump(2);
+        errno = 0;
+        if (!fc::WriteFileAtomic(m_options.dumpUiFile, text + "\n"))
+            m_exitCode =
+                Failed("--dump-ui", m_options.dumpUiFile, "cannot be written" + Reason(errno));
+    }
+    if (m_options.status) {
+        std::printf("%s\n", status.dump().c_str());
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            m_exitCode = Failed("--status", "standard output", "cannot be written" + Reason(errno));
+    }
+}
+
+}  // namespace frostclimb

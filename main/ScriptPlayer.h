@@ -1,0 +1,51 @@
+// --input: plays a script's events into the input, frame by frame, as a finger and keys would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "main/InputScript.h"
+
+namespace fc {
+class Engine;
+}
+
+namespace frostclimb {
+
+class InputRecorder;
+
+/// Feeds `script`'s events to fc::Input in their frames; a drag is held over the frames it
+/// spans. The script must outlive the player. Frame loop only.
+class ScriptPlayer final {
+public:
+    explicit ScriptPlayer(const InputScript& script) : m_script(script) {}
+
+    /// The time step of `frame`: the script's where it has one (a record replays the clock it
+    /// was made with), else `clock`.
+    float Step(long frame, float clock) const;
+    /// Moves held drags on, then plays every event up to `frame` (the frame that begins). A
+    /// dialog it answers goes to `recorder`. Returns whether a `quit` line came.
+    bool Play(fc::Engine& engine, long frame, InputRecorder& recorder);
+
+private:
+    // A scripted touch moved in a straight line, one step a frame, then lifted.
+    struct Drag {
+        int64_t finger;
+        fc::Vec2 from, to;
+        int frames;
+        int step;
+    };
+
+    void Apply(fc::Engine& engine, const ScriptEvent& e, InputRecorder& recorder, long frame);
+    void StartDrag(const ScriptEvent& e);
+    /// Moves every held touch one frame on; once a frame before the new events.
+    void AdvanceDrags();
+
+    const InputScript& m_script;
+    size_t m_next = 0;  // the first event not played
+    std::vector<Drag> m_drags;
+    int64_t m_nextFinger = -3000;  // clear of the mouse, Space and injected taps
+};
+
+}  // namespace frostclimb
