@@ -7,16 +7,18 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
+#include "platform/text/TextUtil.h"
 
 namespace frostclimb {
 namespace {
 
 // A ticket given on the command line goes back to the server as a number when it is one.
 nlohmann::json TicketValue(const std::string& word) {
-    const bool digits =
-        !word.empty() && word.size() < 19 &&
-        std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    return digits ? nlohmann::json(std::stoll(word)) : nlohmann::json(word);
+    const bool digits = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+        return std::isdigit(c) != 0;
+    });
+    const std::optional<int64_t> number = digits ? fc::ParseWholeNumber(word) : std::nullopt;
+    return number ? nlohmann::json(*number) : nlohmann::json(word);
 }
 
 }  // namespace
