@@ -6,6 +6,7 @@
 
 #include "board/PlayerNames.h"
 #include "board/Secrets.h"
+#include "platform/text/TextUtil.h"
 
 namespace board {
 
@@ -92,10 +93,7 @@ std::string HtmlEscape(const std::string& text) {
 
 // The number in a query parameter, when it is one.
 std::optional<long long> QueryNumber(const httplib::Request& req, const char* name) {
-    const std::string v = req.get_param_value(name);
-    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoll(v);
+    return fc::ParseWholeNumber(req.get_param_value(name), 0, 999999999);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "board/Secrets.h"
 #include "board/Store.h"
+#include "platform/text/TextUtil.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ const char* const USAGE =
     "                             [--version V]\n";
 
 bool ParseCount(const std::string& s, long& out) {
-    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-    out = std::stol(s);
-    return out > 0;
+    const std::optional<int64_t> n = fc::ParseWholeNumber(s, 1, 999999999);
+    if (n) out = static_cast<long>(*n);
+    return n.has_value();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "board/BoardServer.h"
 #include "board/Store.h"
 #include "main/InputScript.h"
+#include "platform/text/TextUtil.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ int Fail(const std::string& message) {
 }
 
 bool ParseInt(const std::string& text, long low, long high, long& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stol(text);
-    return out >= low && out <= high;
+    const std::optional<int64_t> n = fc::ParseWholeNumber(text, low, high);
+    if (n) out = static_cast<long>(*n);
+    return n.has_value();
 }
 
 // The game beside this executable, as the build puts it.

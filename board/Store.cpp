@@ -2,6 +2,7 @@
 
 #include "board/RedisStore.h"
 #include "board/SqliteStore.h"
+#include "platform/text/TextUtil.h"
 
 namespace board {
 
@@ -13,13 +14,12 @@ std::unique_ptr<Store> OpenStore(const std::string& where, std::string& error) {
         const size_t colon = address.rfind(':');
         const std::string host = colon == std::string::npos ? address : address.substr(0, colon);
         const std::string port = colon == std::string::npos ? "6379" : address.substr(colon + 1);
-        if (host.empty() || port.empty() || port.size() > 5 ||
-            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
-            std::stoi(port) > 65535) {
+        const std::optional<int64_t> number = fc::ParseWholeNumber(port, 1, 65535);
+        if (host.empty() || !number) {
             error = "the store " + where + " is not redis://HOST:PORT";
             return nullptr;
         }
-        return RedisStore::Open(host, std::stoi(port), "fcb:", error);
+        return RedisStore::Open(host, static_cast<int>(*number), "fcb:", error);
     }
     error = "the store must be sqlite:PATH or redis://HOST:PORT, not " + where;
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "platform/text/Crypto.h"
+#include "platform/text/TextUtil.h"
 
 namespace frostclimb {
 namespace {
@@ -147,13 +149,9 @@ std::string DownloadLine(const fc::HttpClient::Answer& a) {
 namespace {
 
 bool ParseCount(const std::string& word, long& out) {
-    try {
-        size_t used = 0;
-        out = std::stol(word, &used);
-        return used == word.size() && out >= 0;
-    } catch (...) {
-        return false;
-    }
+    const std::optional<int64_t> count = fc::ParseWholeNumber(word, 0, LONG_MAX);
+    if (count) out = static_cast<long>(*count);
+    return count.has_value();
 }
 
 // "WxH" (or "WXH"): two decimal numbers and nothing more. sscanf's %d would wrap a long number
