@@ -29,7 +29,7 @@ int OpenOutputs(const Options& options, const RunPlan& plan, long seed, InputRec
     if (!recorder.Open(options.recordFile))
         return Refused("--record", options.recordFile,
                        std::string("cannot be written (") + std::strerror(errno) + ")");
-    recorder.Header(seed, plan.screenWidth, plan.screenHeight);
+    recorder.Header(seed, plan.screenWidth, plan.screenHeight, ContentServerAddress(plan.server));
     if (plan.ticket && plan.ticket->frame < 0) recorder.Ticket(*plan.ticket);
     return 0;
 }

@@ -30,9 +30,7 @@ extern "C" void OnTerminate(int) { s_terminate = 1; }
 fc::HttpClient& Http() { return fc::HttpClient::Shared(); }
 
 void SetServerAddress(const std::string& server) {
-    if (server.empty()) return;
-    Config::SERVER_ADDRESS = server;
-    if (Config::SERVER_ADDRESS.back() != '/') Config::SERVER_ADDRESS += '/';
+    Config::SERVER_ADDRESS = ContentServerAddress(server);
 }
 
 void TraceDownload(const std::string& method, const std::string& url, const std::string& result) {
@@ -77,7 +75,7 @@ HostSettings::HostSettings(const Options& options, const RunPlan& plan, InputRec
          },
          nullptr},
         {[&] { fc::PhoneHost::SetLaunchesDesktop(!options.headless); }, nullptr},
-        {[&] { SetServerAddress(options.server); }, nullptr},
+        {[&] { SetServerAddress(plan.server); }, nullptr},
         {[&] { fc::Audio::Init(options.headless); }, fc::Audio::Shutdown},
         {[&] { fc::PictureJobs::SetInline(options.headless); }, fc::PictureJobs::Finish},
         {[&] { fc::GameServices::SetSignInAllowed(!options.signedOut); }, nullptr},
@@ -88,6 +86,7 @@ HostSettings::HostSettings(const Options& options, const RunPlan& plan, InputRec
          },
          [] { std::signal(SIGTERM, SIG_DFL); }},
         {[&] { Http().SetReplay(plan.script.downloads); }, [] { Http().SetReplay({}); }},
+        {[&] { Http().SetOffline(options.offline); }, [] { Http().SetOffline(false); }},
         // Set in every run: the recorder may start keeping lines later in this list (the board).
         {[&] {
              Http().SetFinishHook([&recorder](const fc::HttpRequest& request, bool atStart) {
@@ -120,5 +119,10 @@ HostSettings::~HostSettings() {
 }
 
 bool HostSettings::TerminateAsked() { return s_terminate != 0; }
+
+std::string ContentServerAddress(const std::string& server) {
+    if (server.empty()) return Config::SERVER_ADDRESS;
+    return server.back() == '/' ? server : server + '/';
+}
 
 }  // namespace frostclimb

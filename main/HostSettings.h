@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fc {
@@ -36,5 +37,9 @@ private:
     std::vector<std::function<void()>> m_undo;  // in the order made
     std::shared_ptr<fc::BoardLeaderboard> m_board;
 };
+
+/// The content server a run talks to for `server` (--server or a record's; empty: the
+/// built-in), with its final "/".
+std::string ContentServerAddress(const std::string& server);
 
 }  // namespace frostclimb

@@ -42,10 +42,11 @@ bool InputRecorder::Close(std::string& error) {
     return m_error.empty();
 }
 
-void InputRecorder::Header(long seed, int width, int height) {
+void InputRecorder::Header(long seed, int width, int height, const std::string& server) {
     Add(VersionLine());
     Add(SeedLine(seed));
     Add(ScreenLine(width, height));
+    Add(ServerLine(server));
 }
 
 void InputRecorder::Ticket(const RecordTicket& ticket) { Add(TicketLine(ticket)); }

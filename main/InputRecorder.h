@@ -36,8 +36,8 @@ public:
     /// Ends the file; false when any line or the close could not be written, with the reason.
     bool Close(std::string& error);
 
-    /// The header: the format's version, the run's seed and its screen.
-    void Header(long seed, int width, int height);
+    /// The header: the format's version, the run's seed, its screen and its content server.
+    void Header(long seed, int width, int height, const std::string& server);
     void Ticket(const RecordTicket& ticket);
     /// A frame whose time step is not the fixed one.
     void Step(long frame, float dt);

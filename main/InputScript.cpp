@@ -22,6 +22,8 @@ constexpr char VERSION_WORD[] = "version";
 constexpr char SEED_WORD[] = "seed";
 constexpr char SCREEN_WORD[] = "screen";
 constexpr char TICKET_WORD[] = "ticket";  // a header line, or a framed one
+constexpr char SERVER_WORD[] = "server";
+constexpr char PLAY_WORD[] = "play";
 constexpr char STEP_WORD[] = "dt";
 constexpr char HTTP_WORD[] = "http";
 // A download's: finished when it started or at a poll; its body, when kept; its outcome.
@@ -96,6 +98,10 @@ std::string SeedLine(long seed) { return std::string(SEED_WORD) + " " + std::to_
 std::string ScreenLine(int width, int height) {
     return std::string(SCREEN_WORD) + " " + std::to_string(width) + "x" + std::to_string(height);
 }
+
+std::string ServerLine(const std::string& url) { return std::string(SERVER_WORD) + " " + url; }
+
+std::string PlayLine() { return PLAY_WORD; }
 
 std::string EventLine(const ScriptEvent& e) {
     std::string line = std::to_string(e.frame) + " " + EventWordOf(e.kind);
@@ -199,6 +205,20 @@ std::string ReadScreen(std::istringstream& words, InputScript& script) {
     return NothingMore(words);
 }
 
+std::string ReadServer(std::istringstream& words, InputScript& script) {
+    std::string url;
+    if (script.server) return "a second server";
+    if (!(words >> url)) return "server needs an address";
+    script.server = url;
+    return NothingMore(words);
+}
+
+std::string ReadPlay(std::istringstream& words, InputScript& script) {
+    if (script.onePlay) return "a second play line";
+    script.onePlay = true;
+    return NothingMore(words);
+}
+
 // Keeps a line's ticket once the rest of its line is seen to be empty: a record has one.
 std::string KeepTicket(RecordTicket t, std::istringstream& words, InputScript& script) {
     if (script.ticket) return "a second ticket";
@@ -299,6 +319,8 @@ std::string ReadLine(const std::string& first, std::istringstream& words, InputS
     if (first == SEED_WORD) return ReadSeed(words, script);
     if (first == SCREEN_WORD) return ReadScreen(words, script);
     if (first == TICKET_WORD) return ReadHeaderTicket(words, script);
+    if (first == SERVER_WORD) return ReadServer(words, script);
+    if (first == PLAY_WORD) return ReadPlay(words, script);
     long frame = 0;
     if (!ParseCount(first, frame)) return "frame must be a count";
     return ReadFramedLine(frame, words, script);

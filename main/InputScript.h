@@ -46,6 +46,10 @@ struct InputScript {
     std::map<long, float> steps;                ///< frame -> time step, where not 1/60 s
     std::vector<fc::HttpClient::Answer> downloads;
     std::optional<RecordTicket> ticket;
+    /// The content server the run was made with: recorded downloads answer its addresses.
+    std::optional<std::string> server;
+    /// A proof of one play: event frames count from the play scene's start, not the run's.
+    bool onePlay = false;
 };
 
 /// Parses one event a line: "FRAME tap", "FRAME press NAME", "FRAME back", "FRAME dialog INDEX",
@@ -73,6 +77,10 @@ std::string VersionLine();
 std::string SeedLine(long seed);
 /// "screen WxH".
 std::string ScreenLine(int width, int height);
+/// "server URL".
+std::string ServerLine(const std::string& url);
+/// "play": the header line of a proof of one play.
+std::string PlayLine();
 /// The line of any event; a drag's coordinates with 9 significant digits, so that they read
 /// back as the same floats.
 std::string EventLine(const ScriptEvent& event);

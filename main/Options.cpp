@@ -21,7 +21,7 @@ const char* USAGE_LINES =
     "usage: frostclimb [--headless] [--frames N | --until-gameover [K]] [--seed N] [--data-dir "
     "DIR]\n"
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
-    "                  [--input FILE] [--autoplay [human]] [--trace FILE]\n"
+    "                  [--input FILE] [--offline] [--autoplay [human]] [--trace FILE]\n"
     "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
     "                  [--record FILE] [--board URL] [--ticket T] [--help]\n";
 
@@ -170,6 +170,9 @@ const std::vector<OptionHelp>& OptionHelps() {
          "scripted FRAME tap | press NAME | back | dialog INDEX | drag X1 Y1 X2 Y2 N | key "
          "enter|p lines, or a --record file",
          "none", SetFile<&Options::inputFile>},
+        {"--offline", "", "",
+         "downloads are answered only from the --input file; any other fails at once",
+         "downloads go out", SetFlag<&Options::offline>},
         {"--record", "FILE", "/tmp/frostclimb-help.rec",
          "write the run's input, seed, screen, time steps and downloads as an --input file", "none",
          SetFile<&Options::recordFile>},

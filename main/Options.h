@@ -23,6 +23,7 @@ struct Options {
     std::string server;
     bool signedOut = false;
     bool noAds = false;
+    bool offline = false;  ///< --offline: downloads only from the --input file
     std::string inputFile;
     std::string recordFile;
     bool autoplay = false;

@@ -73,6 +73,19 @@ bool MatchRecord(const Options& options, RunPlan& plan) {
     return true;
 }
 
+// A record's downloads answer the addresses of the content server it was made with.
+bool MatchServer(const Options& options, RunPlan& plan) {
+    plan.server = options.server;
+    if (!plan.script.server) return true;
+    if (!options.server.empty() && options.server != *plan.script.server) {
+        Refused("--input", options.inputFile,
+                "recorded with server " + *plan.script.server + ", not --server " + options.server);
+        return false;
+    }
+    plan.server = *plan.script.server;
+    return true;
+}
+
 bool MakeDataDir(const std::string& dir) {
     if (dir.empty()) return true;
     std::error_code ec;
@@ -125,6 +138,7 @@ bool TakeTicket(const Options& options, RunPlan& plan) {
 std::optional<RunPlan> CheckRun(const Options& options) {
     RunPlan plan;
     if (!ReadScript(options, plan.script) || !MatchRecord(options, plan) ||
+        !MatchServer(options, plan) ||
         !MakeDataDir(options.dataDir) || !CheckOutputs(options) || !TakeTicket(options, plan))
         return std::nullopt;
     return plan;

@@ -18,6 +18,8 @@ struct RunPlan {
     int screenHeight = 0;
     /// The ranked play's ticket: --ticket, or the one the record that replays kept.
     std::optional<RecordTicket> ticket;
+    /// The content server: --server, or the one the record was made with; empty: the built-in.
+    std::string server;
 };
 
 /// Checks every argument the parser could not (files and folders, a record against --seed,

@@ -22,6 +22,7 @@ constexpr const char* ABORTED = "aborted";
 constexpr const char* TOO_LARGE = "response body over 16 MiB";
 
 constexpr const char* NO_CURL = "downloads are off: libcurl could not be loaded";
+constexpr const char* OFFLINE = "offline: not in the record";
 
 // Only for code that runs once a transfer exists, i.e. after CurlLib::Get() succeeded.
 const CurlLib& Lib() { return *CurlLib::Get(); }
@@ -136,6 +137,7 @@ struct HttpClient::Impl {
     long frame = 0;
     std::vector<Answer> answers;
     std::vector<bool> answerUsed;
+    bool offline = false;
     // Requests answered from the record, waiting for their frame.
     std::vector<std::pair<std::shared_ptr<HttpRequest>, std::size_t>> replaying;
 
@@ -234,6 +236,11 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
             }
             return request;
         }
+    }
+    if (m_impl->offline) {
+        request->Finish(0, {}, OFFLINE);
+        m_impl->Done(*request, true);
+        return request;
     }
     // Loaded here, on the first request that goes out: a run without one never pays for it.
     if (CurlLib::Get() == nullptr) {
@@ -369,6 +376,8 @@ void HttpClient::SetFinishHook(FinishHook hook) { m_impl->finishHook = std::move
 void HttpClient::SetFrame(long frame) { m_impl->frame = frame; }
 
 long HttpClient::Frame() const { return m_impl->frame; }
+
+void HttpClient::SetOffline(bool offline) { m_impl->offline = offline; }
 
 void HttpClient::SetReplay(std::vector<Answer> answers) {
     m_impl->answers = std::move(answers);

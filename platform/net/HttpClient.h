@@ -144,6 +144,9 @@ public:
     /// the first Poll whose frame has reached its frame. An answer "ok" without a body leaves
     /// the request to the network. Replaces the previous answers.
     void SetReplay(std::vector<Answer> answers);
+    /// Offline, a request that no recorded answer takes fails at once ("offline") and nothing
+    /// goes to the network or a file: a record's replay reads only what it was given.
+    void SetOffline(bool offline);
 
 private:
     friend class HttpRequest;

@@ -329,7 +329,10 @@ TEST(BoardRunTest, ATicketOnTheCommandLineIsPlayedAndWrittenIntoTheRecord) {
                     " --status --data-dir " + dir.Path(),
                 &code));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(rec).rfind("version 1\nseed 4242\nscreen 640x1136\nticket t-9\n", 0), 0u);
+    // The header names the content server too: the record's downloads answer its addresses.
+    const std::string header = ReadAll(rec);
+    EXPECT_EQ(header.rfind("version 1\nseed 4242\nscreen 640x1136\nserver file:///", 0), 0u);
+    EXPECT_NE(header.find("/\nticket t-9\n"), std::string::npos);
     TempDataDir replayDir;
     const std::string trace = replayDir.Path() + "/trace.jsonl";
     const nlohmann::json replay =
