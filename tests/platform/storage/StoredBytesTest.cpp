@@ -100,9 +100,10 @@ TEST_F(StoredBytes, GameServicesKeepAchievementIds) {
     EXPECT_EQ(answers, std::vector<bool>(VALUES.size(), true));
 
     GameServices::ShowAchievementsUI();
-    ASSERT_EQ(HostOverlays::Snapshot().size(), 1u);
+    const std::vector<HostOverlay> overlays = HostOverlays::Snapshot();
+    ASSERT_EQ(overlays.size(), 1u);
     std::vector<std::string> shown;
-    for (const HostOverlayRow& row : HostOverlays::Snapshot()[0].rows) shown.push_back(row.name);
+    for (const HostOverlayRow& row : overlays[0].rows) shown.push_back(row.name);
     std::vector<std::string> expected;
     for (const Awkward& v : VALUES) expected.push_back(v.bytes);
     std::sort(expected.begin(), expected.end());  // the screen lists them in byte order
