@@ -30,7 +30,8 @@ int OpenOutputs(const Options& options, const RunPlan& plan, long seed, InputRec
         return Refused("--record", options.recordFile,
                        std::string("cannot be written (") + std::strerror(errno) + ")");
     recorder.Header(seed, plan.screenWidth, plan.screenHeight, ContentServerAddress(plan.server));
-    if (plan.ticket && plan.ticket->frame < 0) recorder.Ticket(*plan.ticket);
+    if (!plan.tickets.empty() && plan.tickets.front().frame < 0)
+        recorder.Ticket(plan.tickets.front());
     return 0;
 }
 

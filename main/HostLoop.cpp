@@ -37,6 +37,9 @@ namespace {
 // score submission and the result screen of that play are in the trace.
 constexpr long AFTER_GAMEOVER_FRAMES = 120;
 
+// A ticket may need the player made first: two requests, each within its time-out.
+constexpr std::chrono::milliseconds TICKET_WAIT{2 * fc::BoardLeaderboard::TRANSFER_TIMEOUT_MS};
+
 // Looked up, not made: the host must not create managers.
 int GameOvers(const fc::Engine& engine) {
     const GameManager* manager = engine.FindObjectOfType<GameManager>();
@@ -74,10 +77,10 @@ HostLoop::HostLoop(const Options& options, const RunPlan& plan, long seed, Input
       m_seed(seed),
       m_recorder(recorder),
       m_board(std::move(board)),
-      m_ranked(plan.ticket, seed, m_board, options.inputFile.empty()),
+      m_plays(plan.tickets, seed, m_board, options.inputFile.empty()),
       m_player(plan.script) {
-    m_ranked.SetHeader(plan.screenWidth, plan.screenHeight);
-    m_ranked.SetRecordLines([&recorder] { return recorder.Memory(); });
+    m_plays.SetScreen(plan.screenWidth, plan.screenHeight);
+    m_plays.SetRecordLines([&recorder] { return recorder.Memory(); });
 }
 
 HostLoop::~HostLoop() = default;
@@ -86,9 +89,10 @@ bool HostLoop::Open() {
     m_engine.SetSceneActivatedListener([this](const std::string& name) {
         fc::Trace::Emit("scene", {{"name", name}});
         // Each play begins with the play scene, before any of its lines is made.
-        if (name == "PlayScene")
-            if (auto t = m_ranked.OnPlayScene(fc::HttpClient::Shared().Frame()))
-                m_recorder.Ticket(*t);
+        if (name != "PlayScene") return;
+        const long frame = fc::HttpClient::Shared().Frame();
+        m_player.OnPlayScene(frame);
+        if (auto t = m_plays.OnPlayScene(frame)) m_recorder.Ticket(*t);
     });
     RegisterGameScenes(m_engine);
     m_display = fc::Display::Create(m_options.headless, fc::Screen::RenderWidth(),
@@ -142,8 +146,14 @@ void HostLoop::RunFrame() {
 
     m_engine.RunFrame();
     fc::SdkPump::Update();
-    if (m_board) m_board->Poll();
+    if (m_board) {
+        m_board->Poll();
+        // Headless frames outrun a request: no play may begin while its ticket is on its way.
+        if (m_options.headless && m_board->TicketComing())
+            m_board->AwaitTicket(TICKET_WAIT);
+    }
     ++m_frame;
+    WatchPlayStart();
 
     if (fc::Screen::ResolutionRequests() != m_resolutionRequests) {
         m_resolutionRequests = fc::Screen::ResolutionRequests();
@@ -153,6 +163,15 @@ void HostLoop::RunFrame() {
     if (m_options.untilGameOver > 0 && m_stopAt < 0 &&
         GameOvers(m_engine) >= m_options.untilGameOver)
         m_stopAt = m_frame + AFTER_GAMEOVER_FRAMES;
+}
+
+void HostLoop::WatchPlayStart() {
+    if (!m_plays.AwaitsStart()) return;
+    const PlayScene* play = m_engine.FindObjectOfType<PlayScene>();
+    if (!play) return;
+    const CustomEnum::PlayState state = play->PlayState();
+    if (state != CustomEnum::PlayState::NONE && state != CustomEnum::PlayState::HOME)
+        m_plays.OnPlayStarted(m_frame);
 }
 
 float HostLoop::TimeStep(long next) {

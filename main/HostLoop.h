@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/RankedPlay.h"
+#include "main/RunPlays.h"
 #include "main/ScriptPlayer.h"
 #include "platform/core/Engine.h"
 
@@ -46,6 +46,8 @@ public:
     int Run();
 
 private:
+    /// Notes when the current play leaves its home screen (a proof starts from there).
+    void WatchPlayStart();
     /// Whether the run ends before the next frame; says why in the status line's "exit".
     bool Stops();
     void RunFrame();
@@ -60,9 +62,9 @@ private:
     const long m_seed;
     InputRecorder& m_recorder;
     std::shared_ptr<fc::BoardLeaderboard> m_board;
-    RankedPlay m_ranked;
+    RunPlays m_plays;
     ScriptPlayer m_player;
-    fc::Engine m_engine;  // after m_ranked and m_player, which its scenes reach
+    fc::Engine m_engine;  // after m_plays and m_player, which its scenes reach
     std::unique_ptr<fc::Display> m_display;
     std::unique_ptr<AutoplayBot> m_bot;
     int m_resolutionRequests = 0;

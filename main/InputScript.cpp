@@ -219,11 +219,12 @@ std::string ReadPlay(std::istringstream& words, InputScript& script) {
     return NothingMore(words);
 }
 
-// Keeps a line's ticket once the rest of its line is seen to be empty: a record has one.
+// Keeps a line's ticket once the rest of its line is seen to be empty. The header's ticket is
+// the first play's: one at most, before any framed one.
 std::string KeepTicket(RecordTicket t, std::istringstream& words, InputScript& script) {
-    if (script.ticket) return "a second ticket";
+    if (t.frame < 0 && !script.tickets.empty()) return "a second ticket";
     if (std::string problem = NothingMore(words); !problem.empty()) return problem;
-    script.ticket = std::move(t);
+    script.tickets.push_back(std::move(t));
     return "";
 }
 

@@ -45,7 +45,8 @@ struct InputScript {
     std::vector<ScriptEvent> events;            ///< in frame order
     std::map<long, float> steps;                ///< frame -> time step, where not 1/60 s
     std::vector<fc::HttpClient::Answer> downloads;
-    std::optional<RecordTicket> ticket;
+    /// The ranked plays' tickets in the order their plays began: the header one first.
+    std::vector<RecordTicket> tickets;
     /// The content server the run was made with: recorded downloads answer its addresses.
     std::optional<std::string> server;
     /// A proof of one play: event frames count from the play scene's start, not the run's.
@@ -58,9 +59,11 @@ struct InputScript {
 /// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" (seconds, any
 /// strtof form, hex floats included) and "FRAME http METHOD STATUS start|poll URL BODY OUTCOME"
 /// (BODY "-" when not kept, else "b64:" and the body in Base64; OUTCOME "ok" or the error
-/// text, to the end of the line), "ticket T" and "FRAME ticket T SEED" (RecordTicket; at most
-/// one, T one word of printable characters). Blank lines and lines starting with # are skipped. On
-/// a bad line returns nothing and sets `error` to "line N: ...".
+/// text, to the end of the line), "ticket T" and "FRAME ticket T SEED" (RecordTicket, T one
+/// word of printable characters: one header ticket at most, a framed one for each later ranked
+/// play), "server URL" (the content server) and "play" (the file is the proof of one play: its
+/// frames count from the play scene's start). Blank lines and lines starting with # are
+/// skipped. On a bad line returns nothing and sets `error` to "line N: ...".
 std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
 
 /// The key a `key` line names, or nullopt when the format has no such name.

@@ -117,19 +117,21 @@ bool CheckOutputs(const Options& options) {
     return true;
 }
 
-// A ranked play's ticket: given, or kept by the record that replays.
+// The ranked plays' tickets: given, or kept by the record that replays.
 bool TakeTicket(const Options& options, RunPlan& plan) {
-    plan.ticket = plan.script.ticket;
+    plan.tickets = plan.script.tickets;
     if (options.ticket.empty()) return true;
-    if (plan.ticket && plan.ticket->id != options.ticket) {
-        Refused("--ticket", options.ticket, "the record was made with ticket " + plan.ticket->id);
+    const RecordTicket* first = plan.tickets.empty() ? nullptr : &plan.tickets.front();
+    if (first && first->id != options.ticket) {
+        Refused("--ticket", options.ticket, "the record was made with ticket " + first->id);
         return false;
     }
     if (!options.seed && !plan.script.seed) {
         Refused("--ticket", options.ticket, "needs --seed, the ticket's seed");
         return false;
     }
-    if (!plan.ticket) plan.ticket = RecordTicket{-1, options.ticket, std::nullopt};
+    if (!first)
+        plan.tickets.insert(plan.tickets.begin(), RecordTicket{-1, options.ticket, std::nullopt});
     return true;
 }
 

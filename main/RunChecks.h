@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "main/InputScript.h"
 #include "main/Options.h"
@@ -16,8 +17,8 @@ struct RunPlan {
     /// --screen, or the screen a record was made on.
     int screenWidth = 0;
     int screenHeight = 0;
-    /// The ranked play's ticket: --ticket, or the one the record that replays kept.
-    std::optional<RecordTicket> ticket;
+    /// The ranked plays' tickets: --ticket, or those the record that replays kept.
+    std::vector<RecordTicket> tickets;
     /// The content server: --server, or the one the record was made with; empty: the built-in.
     std::string server;
 };

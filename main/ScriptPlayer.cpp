@@ -13,15 +13,28 @@
 
 namespace frostclimb {
 
+void ScriptPlayer::OnPlayScene(long frame) {
+    if (m_script.onePlay && !m_origin) m_origin = frame;
+}
+
+std::optional<long> ScriptPlayer::ScriptFrame(long frame) const {
+    if (!m_script.onePlay) return frame;
+    if (!m_origin) return std::nullopt;
+    return frame - *m_origin;
+}
+
 float ScriptPlayer::Step(long frame, float clock) const {
-    const auto step = m_script.steps.find(frame);
+    const long at = ScriptFrame(frame).value_or(0);
+    const auto step = m_script.steps.find(at);
     return step != m_script.steps.end() ? step->second : clock;
 }
 
 bool ScriptPlayer::Play(fc::Engine& engine, long frame, InputRecorder& recorder) {
     AdvanceDrags();
+    const std::optional<long> at = ScriptFrame(frame);
+    if (!at) return false;
     bool quit = false;
-    while (m_next < m_script.events.size() && m_script.events[m_next].frame <= frame) {
+    while (m_next < m_script.events.size() && m_script.events[m_next].frame <= *at) {
         const ScriptEvent& e = m_script.events[m_next++];
         if (e.kind == ScriptEvent::Kind::Drag)
             StartDrag(e);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "main/InputScript.h"
@@ -20,6 +21,11 @@ class InputRecorder;
 class ScriptPlayer final {
 public:
     explicit ScriptPlayer(const InputScript& script) : m_script(script) {}
+
+    /// The play scene became active in `frame`. A proof of one play counts its frames from the
+    /// first time: until then it plays nothing, and every frame takes the step of its frame 0
+    /// (that of the frame the play scene begins in, whichever frame that turns out to be).
+    void OnPlayScene(long frame);
 
     /// The time step of `frame`: the script's where it has one (a record replays the clock it
     /// was made with), else `clock`.
@@ -42,7 +48,11 @@ private:
     /// Moves every held touch one frame on; once a frame before the new events.
     void AdvanceDrags();
 
+    /// The script's frame for the run's `frame`; nothing while a proof waits for its play.
+    std::optional<long> ScriptFrame(long frame) const;
+
     const InputScript& m_script;
+    std::optional<long> m_origin;  // a proof's frame 0, once its play scene came
     size_t m_next = 0;  // the first event not played
     std::vector<Drag> m_drags;
     int64_t m_nextFinger = -3000;  // clear of the mouse, Space and injected taps

@@ -8,7 +8,6 @@
 #include "gameplay/PlayScene.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Random.h"
 #include "platform/core/Ref.h"
 #include "platform/host/PhoneHost.h"
 #include "platform/net/HttpRequest.h"
@@ -59,7 +58,8 @@ fc::Task GameBannerPopup::CSetGameBanner() {
         co_return;
     }
     const JsonData::GameBannerJson banner =
-        *eligible[static_cast<size_t>(fc::Random::Range(0, static_cast<int>(eligible.size())))];
+        *eligible[static_cast<size_t>(
+            fc::PhoneHost::Random().Range(0, static_cast<int>(eligible.size())))];
     m_landingPageURL = banner.landingPageURL;
     if (banner.imagePath.empty()) co_return;
 

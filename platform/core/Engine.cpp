@@ -87,6 +87,19 @@ void Engine::RunStarts() {
     }
 }
 
+// A scene starts from the same physics and clocks however long the run has gone on, so that
+// a play replays alone exactly as it went as the third of a run: a fresh Box2D world (its
+// broad phase orders contacts by history), no physics backlog, smoothing from this frame.
+void Engine::StartSceneClocks() {
+    if (m_physics->Empty()) {
+        const Vec2 gravity = m_physics->Gravity();
+        m_physics = std::make_unique<PhysicsWorld>();
+        m_physics->SetGravity(gravity);
+    }
+    m_physicsBacklog = 0.0;
+    m_time.RestartSmoothing();
+}
+
 void Engine::RunPhysics() {
     if (m_time.deltaTime <= 0.0f) return;
     m_physicsBacklog += m_time.deltaTime;
@@ -479,6 +492,7 @@ void Engine::ApplySceneLoad() {
         while (!scene->m_roots.empty()) DestroyNow(scene->m_roots.back().get());
     }
     m_scenes.clear();
+    StartSceneClocks();
     Scene* scene = owned->scene.get();
     m_scenes.push_back(std::move(owned->scene));
     scene->SetLive(true);

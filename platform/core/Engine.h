@@ -113,6 +113,7 @@ private:
     void DestroyNow(GameObject* o);
     void CollectTree(GameObject* o, std::vector<GameObject*>& out);
     void ApplySceneLoad();
+    void StartSceneClocks();
     void RunStarts();
     void RunPhysics();
     void RunUpdates();

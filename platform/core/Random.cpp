@@ -1,18 +1,8 @@
 #include "platform/core/Random.h"
 
-#include <random>
-
 namespace fc {
-namespace {
-std::mt19937_64& Generator() {
-    static std::mt19937_64 s_generator(1);
-    return s_generator;
-}
-}  // namespace
 
-void Random::Seed(uint64_t seed) { Generator().seed(seed); }
-
-int32_t Random::Range(int32_t lo, int32_t hi) {
+int32_t RandomStream::Range(int32_t lo, int32_t hi) {
     if (hi <= lo) return lo;
     // The span of the full int32 range does not fit an int32; draw an offset in 64 bits.
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
@@ -20,14 +10,25 @@ int32_t Random::Range(int32_t lo, int32_t hi) {
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
     do {
-        r = Generator()();
+        r = m_generator();
     } while (r >= limit);
     return static_cast<int32_t>(static_cast<int64_t>(lo) + static_cast<int64_t>(r % span));
 }
 
-float Random::Range(float lo, float hi) {
-    const double unit = static_cast<double>(Generator()() >> 11) * 0x1.0p-53;
+float RandomStream::Range(float lo, float hi) {
+    const double unit = static_cast<double>(m_generator() >> 11) * 0x1.0p-53;
     return static_cast<float>(lo + (hi - lo) * unit);
 }
+
+namespace {
+RandomStream& Shared() {
+    static RandomStream s_stream(1);
+    return s_stream;
+}
+}  // namespace
+
+void Random::Seed(uint64_t seed) { Shared().Seed(seed); }
+int32_t Random::Range(int32_t lo, int32_t hi) { return Shared().Range(lo, hi); }
+float Random::Range(float lo, float hi) { return Shared().Range(lo, hi); }
 
 }  // namespace fc

@@ -22,6 +22,8 @@ struct Time {
 
     /// Advances the clocks by one frame of `realDelta` seconds.
     void Advance(float realDelta);
+    /// The smoothed step starts again from this frame's, as at the first frame.
+    void RestartSmoothing() { smoothDeltaTime = deltaTime; }
 };
 
 }  // namespace fc

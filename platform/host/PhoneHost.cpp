@@ -321,6 +321,11 @@ void PhoneHost::SetPermissionsGranted(bool granted) {
     s_permissionsGranted = granted;
 }
 
+RandomStream& PhoneHost::Random() {
+    static RandomStream s_random(1);
+    return s_random;
+}
+
 void PhoneHost::Reset() {
     std::lock_guard lock(s_mutex);
     s_applicationId = BuildSettings::APPLICATION_ID;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Random.h"
+
 namespace fc {
 
 /// Which platform the game runs on. The host always reports `Android`.
@@ -123,6 +125,10 @@ public:
                                       std::function<void()> denied);
     /// What the user answers to permission requests (tests of the refused path).
     static void SetPermissionsGranted(bool granted);
+
+    /// The platform's own random generator, apart from the engine's shared one: what the
+    /// phone chooses (which banner shows) never moves the level's draws. Frame loop only.
+    static RandomStream& Random();
 
     /// Back to the defaults: the built-in identifier, the desktop language, no launching,
     /// permissions granted, nothing recorded.

@@ -87,6 +87,10 @@ Vec2 PhysicsWorld::Gravity() const {
 
 int PhysicsWorld::BodyCount() const { return m_impl->world.GetBodyCount(); }
 
+bool PhysicsWorld::Empty() const {
+    return m_impl->bodies.empty() && m_impl->colliders.empty() && BodyCount() == 0;
+}
+
 void PhysicsWorld::Register(RigidBody* body) {
     auto& v = m_impl->bodies;
     if (std::find(v.begin(), v.end(), body) == v.end()) v.push_back(body);

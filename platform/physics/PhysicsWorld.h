@@ -42,6 +42,8 @@ public:
 
     /// Count of Box2D bodies and fixtures (tests, benchmarks).
     int BodyCount() const;
+    /// No body or collider is registered: the world holds nothing of any scene.
+    bool Empty() const;
 
 private:
     friend class RigidBody;

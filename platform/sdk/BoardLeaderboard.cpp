@@ -417,6 +417,23 @@ void BoardLeaderboard::SetRankedPlay(Ticket ticket, std::function<std::string()>
     m_rankedRecord = std::move(record);
 }
 
+void BoardLeaderboard::ClearRankedPlay() {
+    m_rankedTicket.reset();
+    m_rankedRecord = nullptr;
+}
+
+void BoardLeaderboard::AwaitTicket(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (m_ticketComing && std::chrono::steady_clock::now() < until) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_idle.wait_until(lock, until, [this] { return m_stop || !m_results.empty(); });
+        }
+        Poll();
+        if (Stopped()) return;
+    }
+}
+
 void BoardLeaderboard::Refresh(int rows, bool own, std::function<void()> done) {
     rows = std::clamp(rows, 1, MAX_TOP_ROWS);
     const std::string what = rows <= 1 ? "top1" : "top10";

@@ -73,6 +73,14 @@ public:
     /// The next Submit is the report of a ranked play: it goes to the server with `ticket` and
     /// the record `record()` gives then. Later Submits stay on the local board.
     void SetRankedPlay(Ticket ticket, std::function<std::string()> record);
+    /// The next Submit stays on the local board (a play without a ticket).
+    void ClearRankedPlay();
+    /// A ticket request is on its way.
+    bool TicketComing() const { return m_ticketComing; }
+    /// Waits up to `limit` for the ticket on its way, applying what arrives (Poll): for runs
+    /// whose frames pass faster than a request (headless), so that no play starts while its
+    /// ticket may still come. Frame thread.
+    void AwaitTicket(std::chrono::milliseconds limit);
 
     /// Asks for the top `rows` (1..100) and, with `own`, the player's own row; `done` runs on
     /// the frame thread once they are answered or failed, the answers applied by then.

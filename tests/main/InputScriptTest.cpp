@@ -87,12 +87,13 @@ TEST(InputScriptTest, ATicketLineIsKeptInEitherForm) {
         std::string error;
         const auto script = ParseInputScript(c.text, error);
         ASSERT_TRUE(script) << error;
-        ASSERT_TRUE(script->ticket) << c.text;
-        EXPECT_EQ(script->ticket->id, "t-9f3a");
-        EXPECT_EQ(script->ticket->frame, c.frame);
-        EXPECT_EQ(script->ticket->seed, c.seed);
+        ASSERT_EQ(script->tickets.size(), 1u) << c.text;
+        const RecordTicket& ticket = script->tickets.front();
+        EXPECT_EQ(ticket.id, "t-9f3a");
+        EXPECT_EQ(ticket.frame, c.frame);
+        EXPECT_EQ(ticket.seed, c.seed);
         ASSERT_EQ(script->events.size(), 1u);  // no event of its own
-        const std::string line = TicketLine(*script->ticket);
+        const std::string line = TicketLine(ticket);
         EXPECT_NE(std::string(c.text).find(line + "\n"), std::string::npos) << line;
     }
     EXPECT_FALSE(IsTicketWord(""));
@@ -197,7 +198,12 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"10 http GET 200 poll file:///a -", "line 1: http needs an outcome"},
         {"ticket", "line 1: ticket needs an id"},
         {"ticket a b", "line 1: unexpected 'b'"},
-        {"ticket a\n5 ticket b 7", "line 2: a second ticket"},
+        {"ticket a\nticket b", "line 2: a second ticket"},
+        {"5 ticket b 7\nticket a", "line 2: a second ticket"},  // the header's is the first play's
+        {"server", "line 1: server needs an address"},
+        {"server a\nserver b", "line 2: a second server"},
+        {"play\nplay", "line 2: a second play line"},
+        {"play now", "line 1: unexpected 'now'"},
         {"5 ticket b", "line 1: ticket needs an id and a seed"},
         {"5 ticket b x", "line 1: ticket needs an id and a seed"},
     };
