@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/Trace.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/FigureAnimation.h"
 #include "platform/render/Sprite.h"
@@ -109,6 +110,8 @@ void BlockLine::SetIceBlock(int direction, int beforeIndex) {
     bool showItem = true;
     if (m_isIcePommetPer) showItem = fc::Random::Range(0, 100) < Config::ICE_POMMET_PER;
     if (m_icePommetTr) m_icePommetTr->SetActive(showItem);
+    // The level as it is made: what one seed must always give.
+    fc::Trace::Emit("line", {{"index", m_lineIndex}, {"ice", k}, {"item", showItem}});
 
     const float t = BlockX(k + 1) + HALF_BLOCK;
     if (m_icePommetTr) {

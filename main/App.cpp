@@ -11,6 +11,7 @@
 #include "main/InputRecorder.h"
 #include "main/Options.h"
 #include "main/RunChecks.h"
+#include "main/Watch.h"
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
 
@@ -47,7 +48,11 @@ int CloseOutputs(const Options& options, InputRecorder& recorder, int exitCode) 
 
 }  // namespace
 
-int RunApp(const Options& options) {
+int RunApp(const Options& given) {
+    Options options = given;
+    const std::optional<WatchedRun> watched =
+        options.watch.empty() ? std::nullopt : WatchedRun::Prepare(options);
+    if (!options.watch.empty() && !watched) return 2;
     const std::optional<RunPlan> plan = CheckRun(options);
     if (!plan) return 2;
     const long seed = options.seed        ? *options.seed

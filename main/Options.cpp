@@ -23,7 +23,7 @@ const char* USAGE_LINES =
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--offline] [--autoplay [human]] [--trace FILE]\n"
     "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
-    "                  [--record FILE] [--board URL] [--ticket T] [--help]\n";
+    "                  [--record FILE] [--board URL] [--ticket T] [--watch URL] [--help]\n";
 
 using Value = const std::optional<std::string>&;
 
@@ -136,6 +136,13 @@ std::string SetBoard(Options& o, Value v) {
     return fc::BaseAddressProblem(*v);
 }
 
+std::string SetWatch(Options& o, Value v) {
+    o.watch = *v;
+    if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)
+        return "needs an http:// or https:// address";
+    return "";
+}
+
 std::string SetTicket(Options& o, Value v) {
     o.ticket = *v;
     return IsTicketWord(*v) ? "" : "not a ticket (one word of printable characters)";
@@ -190,6 +197,9 @@ const std::vector<OptionHelp>& OptionHelps() {
          "report scores to and rank on this leaderboard server", "the local board only", SetBoard},
         {"--ticket", "T", "t-1", "with --seed: the first play is ranked play T, kept in --record",
          "none", SetTicket},
+        {"--watch", "URL", "http://127.0.0.1:8080/v1/runs/1",
+         "play a board entry's run as it went, offline, on a scratch data folder", "none",
+         SetWatch},
         {"--help", "", "", "this list", "", nullptr},
     };
     return helps;

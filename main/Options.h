@@ -34,6 +34,7 @@ struct Options {
     bool status = false;
     std::string board;   ///< --board: the leaderboard server's base address
     std::string ticket;  ///< --ticket: the ranked play's ticket, its seed --seed
+    std::string watch;   ///< --watch: the address of a board entry's proof
 };
 
 /// One option of the command line, as --help lists it and the parser reads it: the option,
