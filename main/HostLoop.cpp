@@ -77,7 +77,8 @@ HostLoop::HostLoop(const Options& options, const RunPlan& plan, long seed, Input
       m_seed(seed),
       m_recorder(recorder),
       m_board(std::move(board)),
-      m_plays(plan.tickets, seed, m_board, options.inputFile.empty()),
+      // A record replays the tickets it holds; a plain script is played live.
+      m_plays(plan.tickets, seed, m_board, !plan.script.version),
       m_player(plan.script) {
     m_plays.SetScreen(plan.screenWidth, plan.screenHeight);
     m_plays.SetRecordLines([&recorder] { return recorder.Memory(); });
