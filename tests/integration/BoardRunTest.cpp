@@ -15,6 +15,7 @@
 
 #include "tests/app/TempDataDir.h"
 #include "tests/support/Commands.h"
+#include "tests/support/ScriptedBoard.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {
@@ -22,49 +23,16 @@ namespace {
 using fc::test::ReadTrace;
 using fc::test::TestHttpServer;
 
-constexpr const char* TOKEN = "sekrit-token-4711";
-constexpr long TICKET_SEED = 987654;
+using fc::test::ScriptedBoard;
+using fc::test::TICKET_SEED;
+using fc::test::TOKEN;
+using Board = ScriptedBoard;
 
 std::string RunGame(const std::string& args, int* exitCode = nullptr) {
     const std::string flags = " --headless --server file:///nonexistent-frostclimb-content/ ";
     return fc::test::RunCommand(std::string(FROSTCLIMB_BIN) + flags + args, exitCode);
 }
 
-// The board API as the server answers it.
-class Board {
-public:
-    Board() {
-        EXPECT_TRUE(server.Start());
-        server.SetRoute("/v1/players", 200,
-                        nlohmann::json{{"player", "p-1"}, {"token", TOKEN}}.dump());
-        server.SetRoute("/v1/tickets", 200,
-                        nlohmann::json{{"ticket", "tk-1"}, {"seed", TICKET_SEED}}.dump());
-        SetScores(200,
-                  nlohmann::json{{"accepted", true}, {"best", 9}, {"rank", 2}, {"players", 3}});
-        SetTop(500);
-        server.SetRoute("/v1/players/p-1", 200,
-                        R"({"name":"Penguin-4821","best":9,"rank":2,"players":3})");
-    }
-    void SetScores(int status, const nlohmann::json& body) {
-        server.SetRoute("/v1/scores", status, body.dump());
-    }
-    void SetTop(int best) {
-        server.SetRoute(
-            "/v1/top", 200,
-            nlohmann::json{{"players", 3}, {"top", {{{"name", "Walrus-1"}, {"score", best}}}}}
-                .dump());
-    }
-    std::string Url() const { return server.Url("/"); }
-    std::vector<TestHttpServer::Request> Requests(const std::string& method,
-                                                  const std::string& path) const {
-        std::vector<TestHttpServer::Request> out;
-        for (const auto& r : server.Requests())
-            if (r.method == method && r.path == path) out.push_back(r);
-        return out;
-    }
-
-    TestHttpServer server;
-};
 
 // A first short run: makes the player and fetches a ticket, kept for the next start.
 void FirstStart(const TempDataDir& dir, const std::string& board) {
