@@ -112,11 +112,13 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
     const Account a = NewPlayer("Ann"), b = NewPlayer("Bob");
     const auto [ticket, play] = PlayTicket(a);
     const TicketInfo other = NewTicket(a), bobs = NewTicket(b);
-    auto withTicket = [&](const std::string& id) {
+    // The record with its header's ticket line put as `line`.
+    auto withTicketLine = [&](const std::string& line) {
         std::string r = play.record;
-        r.replace(r.rfind("ticket "), std::string::npos, "ticket " + id + "\n");
-        return r;
+        const size_t at = r.find("\nticket ") + 1;
+        return r.replace(at, r.find('\n', at) + 1 - at, line);
     };
+    auto withTicket = [&](const std::string& id) { return withTicketLine("ticket " + id + "\n"); };
     std::string otherSeed = play.record;
     otherSeed.replace(otherSeed.find("seed "), otherSeed.find('\n', otherSeed.find("seed ")) - otherSeed.find("seed "),
                       "seed " + std::to_string(ticket.seed + 1));
@@ -129,8 +131,7 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
         {"another player's", a, bobs.id, withTicket(bobs.id), "another player's"},
         {"submitted with another ticket", a, other.id, play.record, "of another ticket"},
         {"of another seed", a, ticket.id, otherSeed, "ticket's seed"},
-        {"with no ticket line", a, ticket.id, play.record.substr(0, play.record.rfind("ticket ")),
-         "no ticket line"},
+        {"with no ticket line", a, ticket.id, withTicketLine(""), "no ticket line"},
     };
     for (const auto& c : cases) {
         const Reply r = Submit(c.who, play.score, c.ticket, c.record);
@@ -151,12 +152,14 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
 }
 
 TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
-    Restart([](ServerSettings& s) {
-        s.limits.maxBytes = 64 * 1024;
-        s.idleFrames = 300;
-    });
     const Account a = NewPlayer("Ann");
     const auto [ticket, play] = PlayTicket(a);
+    // Room for the play with the downloads it carries, and not for much more.
+    const size_t limit = play.record.size() + 4096;
+    Restart([limit](ServerSettings& s) {
+        s.limits.maxBytes = limit;
+        s.idleFrames = 300;
+    });
     const std::string head = "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
     const struct {
         const char* what;
@@ -164,7 +167,7 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         int status;
         std::string reason;
     } cases[] = {
-        {"oversized", play.record + std::string(64 * 1024, '#'), 413, "longer than"},
+        {"oversized", play.record + std::string(limit, '#'), 413, "longer than"},
         {"past the frame cap", play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n",
          422, "past the limit"},
         {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,

@@ -28,7 +28,7 @@ protected:
         int code = -1;
         const std::string out = fc::test::RunCommand(
             std::string(FROSTCLIMB_BIN) +
-                " --headless --server file:///nonexistent-frostclimb-content/ --board " + Url() +
+                " --headless --board " + Url() +
                 " --data-dir " + dir.File("data") + " --trace " + dir.File("trace.jsonl") +
                 " --dump-ui " + dir.File("ui.json") + " --status " + args,
             &code);
