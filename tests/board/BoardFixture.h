@@ -49,6 +49,7 @@ struct Reply {
     nlohmann::json body;
     std::string text;
     std::string retryAfter;  ///< the Retry-After header, when given
+    std::string contentType;
 };
 
 class BoardFixture : public ::testing::TestWithParam<std::string> {

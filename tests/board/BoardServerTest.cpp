@@ -168,15 +168,17 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         std::string reason;
     } cases[] = {
         {"oversized", play.record + std::string(limit, '#'), 413, "longer than"},
-        {"past the frame cap", play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n",
-         422, "past the limit"},
+        {"past the frame cap",
+         play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n", 422,
+         "past the limit"},
         {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,
          "version 2 are not ranked"},
         {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},
         {"with a bad line", head + "10 fly away\n", 422, "refused the record"},
         {"not a record", "hello", 422, "must start with a frame"},
         {"with two seed lines", head + "seed 5\n", 422, "second seed"},
-        {"ending before its game over", head + "screen 640x1136\n10 tap\n", 422, "before its game over"},
+        {"ending before its game over", head + "screen 640x1136\n10 tap\n", 422,
+         "before its game over"},
     };
     for (const auto& c : cases) {
         const Reply r = Submit(a, play.score, ticket.id, c.record);
@@ -260,6 +262,40 @@ TEST_P(BoardServerTest, TheTopListGoesBestFirstAndEqualScoresShareARank) {
     EXPECT_EQ(Call("GET", "/v1/top?n=0", nullptr).status, 400);
     EXPECT_EQ(Call("GET", "/v1/top?n=ten", nullptr).status, 400);
     EXPECT_EQ(Call("GET", "/v1/top?version=2", nullptr).body["players"], 0) << "its own board";
+}
+
+TEST_P(BoardServerTest, TheRecordOfAPlayersBestIsServedAndReplaysToIt) {
+    const Account a = NewPlayer("Ann");
+    const std::string run = "/v1/runs/" + a.id;
+    for (const std::string& path : {run, std::string("/v1/runs/nosuchplayer")}) {
+        const Reply none = Call("GET", path, nullptr);
+        EXPECT_EQ(none.status, 404) << path;
+        EXPECT_TRUE(none.body.contains("error")) << path << ": " << none.text;
+    }
+    const auto [first, firstPlay] = PlayTicket(a);
+    const auto [second, secondPlay] = PlayTicket(a);
+    ASSERT_EQ(Submit(a, firstPlay.score, first.id, firstPlay.record).status, 200);
+    ASSERT_EQ(Submit(a, secondPlay.score, second.id, secondPlay.record).status, 200);
+    // The best's record; on equal scores the earlier one.
+    const bool secondIsBest = secondPlay.score > firstPlay.score;
+    const Play& best = secondIsBest ? secondPlay : firstPlay;
+    const Reply shown = Call("GET", run, nullptr);
+    ASSERT_EQ(shown.status, 200) << shown.text;
+    EXPECT_EQ(shown.contentType.rfind("text/plain", 0), 0u) << shown.contentType;
+    EXPECT_EQ(shown.text, best.record);
+    // What it shows proves the score to anyone who replays it.
+    ReplaySettings replay;
+    replay.game = FROSTCLIMB_BIN;
+    replay.seed = (secondIsBest ? second : first).seed;
+    replay.maxFrames = 60L * 60 * 30;
+    const ReplayResult result = Replay(shown.text, replay);
+    EXPECT_TRUE(result.finished) << result.error;
+    EXPECT_EQ(result.score, best.score);
+
+    EXPECT_EQ(Call("GET", run + "?version=2", nullptr).status, 404) << "each board its own";
+    EXPECT_EQ(Call("GET", run + "?version=two", nullptr).status, 400);
+    ASSERT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr, a.token).status, 200);
+    EXPECT_EQ(Call("GET", run, nullptr).status, 404) << "gone with the player";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardServerTest, ::testing::Values("sqlite", "redis"), StoreName);
