@@ -173,6 +173,7 @@ void BoardServer::Routes() {
     m_http->Post("/v1/players", bind(&BoardServer::CreatePlayer));
     m_http->Delete(R"(/v1/players/([^/]+))", bind(&BoardServer::DeletePlayer));
     m_http->Get(R"(/v1/players/([^/]+))", bind(&BoardServer::GetPlayer));
+    m_http->Get(R"(/v1/runs/([^/]+))", bind(&BoardServer::GetRun));
     m_http->Post("/v1/tickets", bind(&BoardServer::IssueTicket));
     m_http->Post("/v1/scores", bind(&BoardServer::SubmitScore));
     m_http->Get("/v1/top", bind(&BoardServer::GetTop));
@@ -285,7 +286,7 @@ void BoardServer::SubmitScore(const httplib::Request& req, httplib::Response& re
         return Refuse(res, *refusal);
     if (std::optional<Refusal> refusal = CheckReplay(record, *header, ticket, score))
         return Refuse(res, *refusal);
-    CommitScore(res, header->version, ticket, hash, score, player->id);
+    CommitScore(res, header->version, ticket, hash, record, score, player->id);
 }
 
 std::optional<Refusal> BoardServer::CheckVersionAndTicket(const RecordHeader& header,
@@ -330,9 +331,10 @@ std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
 }
 
 void BoardServer::CommitScore(httplib::Response& res, int version, const Ticket& ticket,
-                              const std::string& hash, long long score, const std::string& player) {
+                              const std::string& hash, const std::string& record, long long score,
+                              const std::string& player) {
     Standing standing;
-    switch (m_store.Commit(version, ticket, hash, score, standing)) {
+    switch (m_store.Commit(version, ticket, hash, record, score, standing)) {
         case CommitOutcome::Accepted:
             break;
         case CommitOutcome::TicketUsed:
@@ -355,31 +357,43 @@ void BoardServer::GetTop(const httplib::Request& req, httplib::Response& res) {
         if (!given || *given < 1) return Refuse(res, 400, "n must be a whole number, 1 or more");
         n = std::min<long long>(*given, TOP_LIMIT);
     }
-    int version = CurrentVersion();
-    if (req.has_param("version")) {
-        const std::optional<long long> given = QueryNumber(req, "version");
-        if (!given) return Refuse(res, 400, "version must be a whole number");
-        version = static_cast<int>(*given);
-    }
+    const std::optional<int> version = BoardVersion(req, res);
+    if (!version) return;
     long long players = 0;
-    const std::vector<TopEntry> top = m_store.Top(version, static_cast<int>(n), players);
+    const std::vector<TopEntry> top = m_store.Top(*version, static_cast<int>(n), players);
     json rows = json::array();
     for (const TopEntry& e : top) rows.push_back({{"name", e.name}, {"score", e.score}});
     Answer(res, 200, {{"players", players}, {"top", rows}});
 }
 
-void BoardServer::GetPlayer(const httplib::Request& req, httplib::Response& res) {
-    int version = CurrentVersion();
-    if (req.has_param("version")) {
-        const std::optional<long long> given = QueryNumber(req, "version");
-        if (!given) return Refuse(res, 400, "version must be a whole number");
-        version = static_cast<int>(*given);
+std::optional<int> BoardServer::BoardVersion(const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_param("version")) return CurrentVersion();
+    const std::optional<long long> given = QueryNumber(req, "version");
+    if (!given) {
+        Refuse(res, 400, "version must be a whole number");
+        return std::nullopt;
     }
+    return static_cast<int>(*given);
+}
+
+void BoardServer::GetPlayer(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<int> version = BoardVersion(req, res);
+    if (!version) return;
     const std::optional<Player> player = m_store.FindPlayer(req.matches[1]);
     if (!player) return Refuse(res, 404, "no such player");
-    json answer = StandingJson(m_store.StandingOf(version, player->id));
+    json answer = StandingJson(m_store.StandingOf(*version, player->id));
     answer["name"] = player->name;
     Answer(res, 200, answer);
+}
+
+void BoardServer::GetRun(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<int> version = BoardVersion(req, res);
+    if (!version) return;
+    const std::optional<Player> player = m_store.FindPlayer(req.matches[1]);
+    if (!player) return Refuse(res, 404, "no such player");
+    const std::optional<std::string> record = m_store.BestRecord(*version, player->id);
+    if (!record) return Refuse(res, 404, "no accepted play of this player is kept");
+    res.set_content(*record, "text/plain; charset=utf-8");
 }
 
 void BoardServer::Page(const httplib::Request&, httplib::Response& res) {
@@ -399,16 +413,23 @@ void BoardServer::Page(const httplib::Request&, httplib::Response& res) {
     if (top.empty()) {
         html += "<p id=\"empty\">No scores yet.</p>\n";
     } else {
-        html += "<table id=\"top\">\n<thead><tr><th class=\"rank\">#</th><th>Name</th>"
-                "<th class=\"score\">Score</th></tr></thead>\n<tbody>\n";
+        html +=
+            "<table id=\"top\">\n<thead><tr><th class=\"rank\">#</th><th>Name</th>"
+            "<th class=\"score\">Score</th><th class=\"run\">Run</th></tr></thead>\n"
+            "<tbody>\n";
         long long rank = 0, previous = -1;
         for (size_t i = 0; i < top.size(); ++i) {
             // Equal scores share a rank, as the API counts it.
             if (top[i].score != previous) rank = static_cast<long long>(i) + 1;
             previous = top[i].score;
+            // The run that proves the best, where it is kept.
+            const std::string run =
+                top[i].hasRecord
+                    ? "<a href=\"/v1/runs/" + HtmlEscape(top[i].player) + "\">record</a>"
+                    : "";
             html += "<tr><td class=\"rank\">" + std::to_string(rank) + "</td><td class=\"name\">" +
                     HtmlEscape(top[i].name) + "</td><td class=\"score\">" +
-                    std::to_string(top[i].score) + "</td></tr>\n";
+                    std::to_string(top[i].score) + "</td><td class=\"run\">" + run + "</td></tr>\n";
         }
         html += "</tbody>\n</table>\n";
     }

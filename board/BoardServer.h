@@ -89,11 +89,16 @@ private:
     /// Replays the record in the pool and waits for it: nothing when it reaches `score`.
     std::optional<Refusal> CheckReplay(const std::string& record, const RecordHeader& header,
                                        const Ticket& ticket, long long score);
-    /// Keeps a replayed score and answers with the player's standing after it.
+    /// Keeps a replayed score with its record and answers with the player's standing after it.
     void CommitScore(httplib::Response& res, int version, const Ticket& ticket,
-                     const std::string& hash, long long score, const std::string& player);
+                     const std::string& hash, const std::string& record, long long score,
+                     const std::string& player);
+    /// The board a GET names with `version`, else the current one; answers 400 when unreadable.
+    std::optional<int> BoardVersion(const httplib::Request& req, httplib::Response& res);
     void GetTop(const httplib::Request& req, httplib::Response& res);
     void GetPlayer(const httplib::Request& req, httplib::Response& res);
+    /// The record of the player's best, as text: anyone may replay it and see the score.
+    void GetRun(const httplib::Request& req, httplib::Response& res);
     void Page(const httplib::Request& req, httplib::Response& res);
     /// The player whose bearer token this is (of `id` when given); answers 401 when none.
     std::optional<Player> Authorize(const httplib::Request& req, httplib::Response& res,

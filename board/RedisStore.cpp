@@ -32,15 +32,18 @@ long long Int(const redisReply* r) {
     return 0;
 }
 
-// Marks the ticket used, keeps the record's hash and raises the best, or changes nothing.
-// KEYS: ticket, submission, board, player's submissions, player's boards, player.
-// ARGV: player, score, hash, version.
+// Marks the ticket used, keeps the record's hash and raises the best with its record (CH
+// counts a raise, not an equal score), or changes nothing.
+// KEYS: ticket, submission, board, player's submissions, player's boards, player, board's
+// records. ARGV: player, score, hash, version, record.
 const char* const COMMIT_SCRIPT = R"(
 if redis.call('EXISTS', KEYS[6]) == 0 then return {-3} end
 if redis.call('HGET', KEYS[1], 'used') ~= '0' then return {-1} end
 if redis.call('EXISTS', KEYS[2]) == 1 then return {-2} end
 redis.call('HSET', KEYS[1], 'used', '1')
-redis.call('ZADD', KEYS[3], 'GT', ARGV[2], ARGV[1])
+if redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], ARGV[1]) == 1 then
+  redis.call('HSET', KEYS[7], ARGV[1], ARGV[5])
+end
 local best = redis.call('ZSCORE', KEYS[3], ARGV[1])
 local rank = redis.call('ZCOUNT', KEYS[3], '(' .. best, '+inf') + 1
 local players = redis.call('ZCARD', KEYS[3])
@@ -56,6 +59,7 @@ const char* const DELETE_SCRIPT = R"(
 if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end
 for _, v in ipairs(redis.call('SMEMBERS', KEYS[4])) do
   redis.call('ZREM', ARGV[2] .. 'board:' .. v, ARGV[1])
+  redis.call('HDEL', ARGV[2] .. 'best-records:' .. v, ARGV[1])
 end
 for _, h in ipairs(redis.call('SMEMBERS', KEYS[3])) do
   redis.call('DEL', ARGV[2] .. 'sub:' .. h)
@@ -67,17 +71,22 @@ redis.call('HDEL', KEYS[2], ARGV[1])
 return 1
 )";
 
-// One answer for the top list: the count, then id, best and name of each, best first.
-// KEYS: board, names. ARGV: n.
+// One answer for the top list: the count, then the best, name, id and whether the record is
+// kept of each, best first. KEYS: board, names, board's records. ARGV: n.
 const char* const TOP_SCRIPT = R"(
 local ids = redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'WITHSCORES')
 local out = {redis.call('ZCARD', KEYS[1])}
 for i = 1, #ids, 2 do
   out[#out + 1] = ids[i + 1]
   out[#out + 1] = redis.call('HGET', KEYS[2], ids[i]) or ''
+  out[#out + 1] = ids[i]
+  out[#out + 1] = redis.call('HEXISTS', KEYS[3], ids[i])
 end
 return out
 )";
+
+// The fields of each top entry in TOP_SCRIPT's answer.
+constexpr size_t TOP_FIELDS = 4;
 
 }  // namespace
 
@@ -237,13 +246,14 @@ std::optional<Submission> RedisStore::FindSubmission(const std::string& hash) {
 }
 
 CommitOutcome RedisStore::Commit(int version, const Ticket& ticket, const std::string& hash,
-                                 long long score, Standing& standing) {
+                                 const std::string& record, long long score, Standing& standing) {
     Lease lease(*this);
     const std::string v = std::to_string(version);
-    Reply r = lease.Run({"EVAL", COMMIT_SCRIPT, "6", Key("ticket", ticket.id), Key("sub", hash),
-                         Key("board", v), Key("player-subs", ticket.player),
-                         Key("player-boards", ticket.player), Key("player", ticket.player),
-                         ticket.player, std::to_string(score), hash, v});
+    Reply r =
+        lease.Run({"EVAL", COMMIT_SCRIPT, "7", Key("ticket", ticket.id), Key("sub", hash),
+                   Key("board", v), Key("player-subs", ticket.player),
+                   Key("player-boards", ticket.player), Key("player", ticket.player),
+                   Key("best-records", v), ticket.player, std::to_string(score), hash, v, record});
     if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: odd answer");
     switch (Int(r->element[0])) {
         case -1: return CommitOutcome::TicketUsed;
@@ -254,6 +264,13 @@ CommitOutcome RedisStore::Commit(int version, const Ticket& ticket, const std::s
     if (r->elements != 4) throw StoreError("redis: odd answer");
     standing = {true, Int(r->element[1]), Int(r->element[2]), Int(r->element[3])};
     return CommitOutcome::Accepted;
+}
+
+std::optional<std::string> RedisStore::BestRecord(int version, const std::string& player) {
+    Lease lease(*this);
+    Reply r = lease.Run({"HGET", Key("best-records", std::to_string(version)), player});
+    if (r->type != REDIS_REPLY_STRING) return std::nullopt;
+    return Str(r.get());
 }
 
 Standing RedisStore::StandingOf(int version, const std::string& player) {
@@ -273,14 +290,16 @@ Standing RedisStore::StandingOf(int version, const std::string& player) {
 
 std::vector<TopEntry> RedisStore::Top(int version, int n, long long& players) {
     Lease lease(*this);
-    Reply r = lease.Run({"EVAL", TOP_SCRIPT, "2", Key("board", std::to_string(version)),
-                         m_prefix + "names", std::to_string(n)});
-    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || r->elements % 2 != 1)
+    const std::string v = std::to_string(version);
+    Reply r = lease.Run({"EVAL", TOP_SCRIPT, "3", Key("board", v), m_prefix + "names",
+                         Key("best-records", v), std::to_string(n)});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || (r->elements - 1) % TOP_FIELDS != 0)
         throw StoreError("redis: odd answer");
     players = Int(r->element[0]);
     std::vector<TopEntry> out;
-    for (size_t i = 1; i + 1 < r->elements; i += 2)
-        out.push_back({Str(r->element[i + 1]), Int(r->element[i])});
+    for (size_t i = 1; i + TOP_FIELDS <= r->elements; i += TOP_FIELDS)
+        out.push_back({Str(r->element[i + 1]), Int(r->element[i]), Str(r->element[i + 2]),
+                       Int(r->element[i + 3]) == 1});
     return out;
 }
 

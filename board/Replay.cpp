@@ -43,23 +43,36 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // The header lines a record has had so far.
 struct HeaderSeen {
-    bool version = false, seed = false, ticket = false;
+    bool version = false, seed = false, ticket = false, server = false, play = false;
+    // The flag of a header word; nullptr for any other word.
+    bool* Of(const std::string& word) {
+        return word == "version"  ? &version
+               : word == "seed"   ? &seed
+               : word == "ticket" ? &ticket
+               : word == "server" ? &server
+               : word == "play"   ? &play
+                                  : nullptr;
+    }
 };
 
-// A `version`, `seed` or `ticket` line (`second` its value, `single` when nothing follows it)
-// read into `h`: empty, or why the line is refused.
+// A header line (`second` its value, `single` when nothing follows it) read into `h`: empty,
+// or why the line is refused.
 std::string ReadHeaderLine(const std::string& first, const std::string& second, bool single,
                            HeaderSeen& seen, RecordHeader& h) {
-    bool& once = first == "version" ? seen.version : first == "seed" ? seen.seed : seen.ticket;
+    bool& once = *seen.Of(first);
     if (once) return "a second " + first + " line";
     once = true;
+    // `play` and `server` are the game's to act on: the board checks only their shape.
+    if (first == "play") return second.empty() ? "" : "play takes no value";
     if (!single || second.empty()) return first + " needs one value";
-    long long value = 0;
+    if (first == "server") return {};
     if (first == "ticket") {
         h.ticket = second;
-    } else if (!Whole(second, value)) {
-        return first + " needs a number";
-    } else if (first == "seed") {
+        return {};
+    }
+    long long value = 0;
+    if (!Whole(second, value)) return first + " needs a number";
+    if (first == "seed") {
         h.seed = value;
     } else if (value < 1 || value > 1000000) {
         return "version needs a number";
@@ -95,7 +108,7 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         };
         words >> second;
         const bool single = !(words >> extra);
-        if (first == "version" || first == "seed" || first == "ticket") {
+        if (seen.Of(first)) {
             const std::string problem = ReadHeaderLine(first, second, single, seen, h);
             if (!problem.empty()) return fail(problem);
             continue;
@@ -181,13 +194,14 @@ std::vector<char*> ExecList(std::vector<std::string>& strings) {
 // cannot start.
 std::optional<GameProcess> SpawnGame(const ReplaySettings& settings, const std::string& dir,
                                      const std::string& recordFile, std::string& error) {
-    std::vector<std::string> args = {settings.game, "--headless",
-                                     "--input",     recordFile,
-                                     "--data-dir",  dir + "/data",
-                                     "--server",    "file:///nonexistent-frostclimb-content/",
-                                     "--status",    "--until-gameover",
-                                     "--frames",    std::to_string(settings.maxFrames),
-                                     "--seed",      std::to_string(settings.seed)};
+    // --offline: downloads are answered from the record alone, never from the network or a file.
+    std::vector<std::string> args = {settings.game,      "--headless",
+                                     "--input",          recordFile,
+                                     "--data-dir",       dir + "/data",
+                                     "--offline",        "--status",
+                                     "--until-gameover", "1",
+                                     "--frames",         std::to_string(settings.maxFrames),
+                                     "--seed",           std::to_string(settings.seed)};
     std::vector<std::string> env = {"HOME=" + dir, "TMPDIR=" + dir, "SDL_AUDIODRIVER=dummy",
                                     "SDL_VIDEODRIVER=dummy"};
     int out[2];

@@ -20,8 +20,9 @@ struct RecordHeader {
     long lastFrame = 0;  ///< the highest frame any line names
 };
 
-/// Reads the header lines (`version`, `seed`, `ticket`, once each) and every line's frame. On a
-/// record that is unparsable or over the limits returns nothing and sets `error`.
+/// Reads the header lines (`version`, `seed`, `ticket`, `server URL` and `play`, each at most
+/// once; the first three required; `screen` left to the game) and every other line's frame. On
+/// a record that is unparsable or over the limits returns nothing and sets `error`.
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
                                              std::string& error);
 
@@ -41,8 +42,10 @@ struct ReplayResult {
     std::string error;      ///< why not finished
 };
 
-/// Runs `game --headless --input RECORD` on a temporary data folder with no content server,
-/// stopping at the first game over; the folder is removed afterwards. Never throws.
+/// Runs `game --headless --input RECORD --offline` on a temporary data folder, stopping at the
+/// first game over: the record's downloads answer from its own lines (its `server` names the
+/// addresses they answer) and nothing else is read from the network or a file. The folder is
+/// removed afterwards. Never throws.
 ReplayResult Replay(const std::string& record, const ReplaySettings& settings);
 
 }  // namespace board

@@ -39,6 +39,11 @@ CREATE TABLE IF NOT EXISTS submissions (
   hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
   score INTEGER NOT NULL, best INTEGER NOT NULL, rank INTEGER NOT NULL, players INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS submissions_player ON submissions(player);
+-- The record of each best, gone with its score.
+CREATE TABLE IF NOT EXISTS best_records (
+  version INTEGER NOT NULL, player TEXT NOT NULL, record TEXT NOT NULL,
+  PRIMARY KEY (version, player),
+  FOREIGN KEY (version, player) REFERENCES scores(version, player) ON DELETE CASCADE);
 )";
 
 long long NowMicros() {
@@ -185,7 +190,7 @@ Standing SqliteStore::StandingLocked(int version, const std::string& player) {
 }
 
 CommitOutcome SqliteStore::Commit(int version, const Ticket& ticket, const std::string& hash,
-                                  long long score, Standing& standing) {
+                                  const std::string& record, long long score, Standing& standing) {
     std::lock_guard lock(m_mutex);
     // Rolled back on every way out but the commit.
     SqliteTransaction tx(m_db, SqliteTransaction::Kind::IMMEDIATE);
@@ -209,6 +214,14 @@ CommitOutcome SqliteStore::Commit(int version, const Ticket& ticket, const std::
             .BindText(2, ticket.player)
             .BindInt64(3, score)
             .BindInt64(4, NowMicros()));
+    // Changed only when the best rose (or is new): an equal score keeps the earlier record.
+    if (sqlite3_changes(m_db) > 0) {
+        SqliteStatement proof =
+            Prepare(m_db,
+                    "INSERT INTO best_records (version, player, record) VALUES (?, ?, ?) "
+                    "ON CONFLICT (version, player) DO UPDATE SET record = excluded.record");
+        Row(proof.BindInt64(1, version).BindText(2, ticket.player).BindText(3, record));
+    }
     standing = StandingLocked(version, ticket.player);
     SqliteStatement keep = Prepare(m_db,
                                    "INSERT INTO submissions (hash, player, score, best, rank, "
@@ -224,6 +237,14 @@ CommitOutcome SqliteStore::Commit(int version, const Ticket& ticket, const std::
     return CommitOutcome::Accepted;
 }
 
+std::optional<std::string> SqliteStore::BestRecord(int version, const std::string& player) {
+    std::lock_guard lock(m_mutex);
+    SqliteStatement s =
+        Prepare(m_db, "SELECT record FROM best_records WHERE version = ? AND player = ?");
+    if (!Row(s.BindInt64(1, version).BindText(2, player))) return std::nullopt;
+    return s.Text(0);
+}
+
 Standing SqliteStore::StandingOf(int version, const std::string& player) {
     std::lock_guard lock(m_mutex);
     return StandingLocked(version, player);
@@ -233,12 +254,13 @@ std::vector<TopEntry> SqliteStore::Top(int version, int n, long long& players) {
     std::lock_guard lock(m_mutex);
     players = PlayersLocked(version);
     SqliteStatement s = Prepare(m_db,
-                                "SELECT p.name, s.best FROM scores s JOIN players p ON p.id = "
-                                "s.player WHERE s.version = ? ORDER BY s.best DESC, s.reached "
-                                "LIMIT ?");
+                                "SELECT p.name, s.best, s.player, EXISTS (SELECT 1 FROM "
+                                "best_records r WHERE r.version = s.version AND r.player = "
+                                "s.player) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                "s.version = ? ORDER BY s.best DESC, s.reached LIMIT ?");
     s.BindInt64(1, version).BindInt64(2, n);
     std::vector<TopEntry> out;
-    while (Row(s)) out.push_back({s.Text(0), s.Int64(1)});
+    while (Row(s)) out.push_back({s.Text(0), s.Int64(1), s.Text(2), s.Int64(3) != 0});
     return out;
 }
 

@@ -25,7 +25,8 @@ public:
     std::optional<Ticket> FindTicket(const std::string& id) override;
     std::optional<Submission> FindSubmission(const std::string& recordHash) override;
     CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
-                         long long score, Standing& standing) override;
+                         const std::string& record, long long score, Standing& standing) override;
+    std::optional<std::string> BestRecord(int version, const std::string& player) override;
     Standing StandingOf(int version, const std::string& player) override;
     std::vector<TopEntry> Top(int version, int n, long long& players) override;
     void BulkLoad(int version, const std::vector<Player>& players,

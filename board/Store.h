@@ -42,6 +42,8 @@ struct Submission {
 struct TopEntry {
     std::string name;
     long long score = 0;
+    std::string player;      ///< the player's id
+    bool hasRecord = false;  ///< the record of this best is kept (not for bulk-loaded bests)
 };
 
 enum class CommitOutcome { Accepted, TicketUsed, RecordTaken, PlayerGone };
@@ -71,10 +73,15 @@ public:
 
     virtual std::optional<Submission> FindSubmission(const std::string& recordHash) = 0;
     /// In one step: marks the ticket used, keeps the record's hash for its player, raises the
-    /// player's best on the version's board to `score` when higher, and gives the standing after.
-    /// Nothing changes unless the outcome is Accepted.
+    /// player's best on the version's board to `score` when higher and then keeps `record` as
+    /// the proof of that best (an equal score keeps the earlier proof), and gives the standing
+    /// after. Nothing changes unless the outcome is Accepted.
     virtual CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
-                                 long long score, Standing& standing) = 0;
+                                 const std::string& record, long long score,
+                                 Standing& standing) = 0;
+    /// The record that proves the player's best on the version's board, as it was accepted;
+    /// nothing when there is no best or its record is not kept.
+    virtual std::optional<std::string> BestRecord(int version, const std::string& player) = 0;
 
     virtual Standing StandingOf(int version, const std::string& player) = 0;
     /// The `n` best, best first; and the number of players on the board.

@@ -58,7 +58,7 @@ void PlayJob(const Options& o, Job& job, int index) {
     Run("mkdir -p " + dir);
     const std::string out = Run(o.game + " --headless --autoplay human --until-gameover --seed " +
                                 std::to_string(job.seed) + " --data-dir " + dir + "/data --record " + dir +
-                                "/run.rec --server file:///nonexistent-frostclimb-content/ --status 2>/dev/null");
+                                "/run.rec --status 2>/dev/null");
     const json status = json::parse(out.substr(std::min(out.size(), out.rfind('{'))), nullptr, false);
     job.score = status.is_object() ? status.value("score", -1LL) : -1;
     std::ifstream in(dir + "/run.rec");

@@ -33,13 +33,13 @@ std::unique_ptr<Store> MakeStore(const std::string& kind, const fc::test::TempDi
     return store;
 }
 
-Play PlaySeed(long long seed, const std::string& ticket) {
+Play PlaySeed(long long seed, const std::string& ticket, const std::string& args) {
     fc::test::TempDir dir("play");
     int code = -1;
     const std::string out = fc::test::RunCommand(
-        std::string(FROSTCLIMB_BIN) + " --headless --autoplay human --until-gameover --seed " +
-            std::to_string(seed) + " --data-dir " + dir.File("data") + " --record " +
-            dir.File("run.rec") + " --server file:///nonexistent-frostclimb-content/ --status",
+        std::string(FROSTCLIMB_BIN) + " --headless --autoplay human --until-gameover --ticket " +
+            ticket + " --seed " + std::to_string(seed) + " --data-dir " + dir.File("data") +
+            " --record " + dir.File("run.rec") + " --status " + args,
         &code);
     EXPECT_EQ(code, 0) << out;
     Play play;
@@ -48,7 +48,7 @@ Play PlaySeed(long long seed, const std::string& ticket) {
     std::ifstream in(dir.File("run.rec"));
     std::stringstream text;
     text << in.rdbuf();
-    play.record = text.str() + "ticket " + ticket + "\n";
+    play.record = text.str();
     return play;
 }
 
@@ -95,6 +95,7 @@ Reply BoardFixture::Call(const std::string& method, const std::string& path, con
     reply.status = r->status;
     reply.text = r->body;
     reply.retryAfter = r->get_header_value("Retry-After");
+    reply.contentType = r->get_header_value("Content-Type");
     reply.body = json::parse(r->body, nullptr, false);
     return reply;
 }

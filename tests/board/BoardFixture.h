@@ -25,13 +25,15 @@ RedisProcess* SharedRedis();
 std::unique_ptr<Store> MakeStore(const std::string& kind, const fc::test::TempDir& dir,
                                  const std::string& prefix);
 
-/// A ranked play: the bot's run on a ticket's seed, recorded, with the ticket's line added.
+/// A ranked play: the bot's run on a ticket's seed, recorded.
 struct Play {
     std::string record;
     long long score = 0;
 };
-/// Plays `seed` with the human-like bot; the record names `ticket`.
-Play PlaySeed(long long seed, const std::string& ticket);
+/// Plays `seed` as ranked play `ticket` with the human-like bot (`--ticket T --seed S
+/// --record`), on the built-in content server unless `args` gives another: the record names
+/// the ticket and that server, as the game writes them.
+Play PlaySeed(long long seed, const std::string& ticket, const std::string& args = "");
 
 struct Account {
     std::string id, token, name;
@@ -47,6 +49,7 @@ struct Reply {
     nlohmann::json body;
     std::string text;
     std::string retryAfter;  ///< the Retry-After header, when given
+    std::string contentType;
 };
 
 class BoardFixture : public ::testing::TestWithParam<std::string> {

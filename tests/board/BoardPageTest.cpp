@@ -33,6 +33,20 @@ TEST_P(BoardPageTest, ThePageListsTheTopScoresWithNamesEscaped) {
     EXPECT_NE(page.text.find("1 player on the board"), std::string::npos);
 }
 
+TEST_P(BoardPageTest, EachRowLinksToTheRecordOfItsBest) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    ASSERT_EQ(Submit(a, play.score, ticket.id, play.record).status, 200);
+    const Reply page = Call("GET", "/", nullptr);
+    const std::string link = "<a href=\"/v1/runs/" + a.id + "\">";
+    const size_t row =
+        page.text.find("<td class=\"score\">" + std::to_string(play.score) + "</td>");
+    ASSERT_NE(row, std::string::npos) << page.text;
+    EXPECT_EQ(page.text.find(link), page.text.find("<a ", row)) << "the link in the score's row";
+    EXPECT_LT(page.text.find(link), page.text.find("</tr>", row));
+    EXPECT_EQ(Call("GET", "/v1/runs/" + a.id, nullptr).text, play.record);
+}
+
 TEST_P(BoardPageTest, HeadlessChromiumShowsTheNamesAndScores) {
     if (::access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
     const long long score = ScoreForMarkupName();

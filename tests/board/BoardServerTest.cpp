@@ -112,11 +112,13 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
     const Account a = NewPlayer("Ann"), b = NewPlayer("Bob");
     const auto [ticket, play] = PlayTicket(a);
     const TicketInfo other = NewTicket(a), bobs = NewTicket(b);
-    auto withTicket = [&](const std::string& id) {
+    // The record with its header's ticket line put as `line`.
+    auto withTicketLine = [&](const std::string& line) {
         std::string r = play.record;
-        r.replace(r.rfind("ticket "), std::string::npos, "ticket " + id + "\n");
-        return r;
+        const size_t at = r.find("\nticket ") + 1;
+        return r.replace(at, r.find('\n', at) + 1 - at, line);
     };
+    auto withTicket = [&](const std::string& id) { return withTicketLine("ticket " + id + "\n"); };
     std::string otherSeed = play.record;
     otherSeed.replace(otherSeed.find("seed "), otherSeed.find('\n', otherSeed.find("seed ")) - otherSeed.find("seed "),
                       "seed " + std::to_string(ticket.seed + 1));
@@ -129,8 +131,7 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
         {"another player's", a, bobs.id, withTicket(bobs.id), "another player's"},
         {"submitted with another ticket", a, other.id, play.record, "of another ticket"},
         {"of another seed", a, ticket.id, otherSeed, "ticket's seed"},
-        {"with no ticket line", a, ticket.id, play.record.substr(0, play.record.rfind("ticket ")),
-         "no ticket line"},
+        {"with no ticket line", a, ticket.id, withTicketLine(""), "no ticket line"},
     };
     for (const auto& c : cases) {
         const Reply r = Submit(c.who, play.score, c.ticket, c.record);
@@ -151,12 +152,14 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
 }
 
 TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
-    Restart([](ServerSettings& s) {
-        s.limits.maxBytes = 64 * 1024;
-        s.idleFrames = 300;
-    });
     const Account a = NewPlayer("Ann");
     const auto [ticket, play] = PlayTicket(a);
+    // Room for the play with the downloads it carries, and not for much more.
+    const size_t limit = play.record.size() + 4096;
+    Restart([limit](ServerSettings& s) {
+        s.limits.maxBytes = limit;
+        s.idleFrames = 300;
+    });
     const std::string head = "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
     const struct {
         const char* what;
@@ -164,16 +167,18 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         int status;
         std::string reason;
     } cases[] = {
-        {"oversized", play.record + std::string(64 * 1024, '#'), 413, "longer than"},
-        {"past the frame cap", play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n",
-         422, "past the limit"},
+        {"oversized", play.record + std::string(limit, '#'), 413, "longer than"},
+        {"past the frame cap",
+         play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n", 422,
+         "past the limit"},
         {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,
          "version 2 are not ranked"},
         {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},
         {"with a bad line", head + "10 fly away\n", 422, "refused the record"},
         {"not a record", "hello", 422, "must start with a frame"},
         {"with two seed lines", head + "seed 5\n", 422, "second seed"},
-        {"ending before its game over", head + "screen 640x1136\n10 tap\n", 422, "before its game over"},
+        {"ending before its game over", head + "screen 640x1136\n10 tap\n", 422,
+         "before its game over"},
     };
     for (const auto& c : cases) {
         const Reply r = Submit(a, play.score, ticket.id, c.record);
@@ -257,6 +262,40 @@ TEST_P(BoardServerTest, TheTopListGoesBestFirstAndEqualScoresShareARank) {
     EXPECT_EQ(Call("GET", "/v1/top?n=0", nullptr).status, 400);
     EXPECT_EQ(Call("GET", "/v1/top?n=ten", nullptr).status, 400);
     EXPECT_EQ(Call("GET", "/v1/top?version=2", nullptr).body["players"], 0) << "its own board";
+}
+
+TEST_P(BoardServerTest, TheRecordOfAPlayersBestIsServedAndReplaysToIt) {
+    const Account a = NewPlayer("Ann");
+    const std::string run = "/v1/runs/" + a.id;
+    for (const std::string& path : {run, std::string("/v1/runs/nosuchplayer")}) {
+        const Reply none = Call("GET", path, nullptr);
+        EXPECT_EQ(none.status, 404) << path;
+        EXPECT_TRUE(none.body.contains("error")) << path << ": " << none.text;
+    }
+    const auto [first, firstPlay] = PlayTicket(a);
+    const auto [second, secondPlay] = PlayTicket(a);
+    ASSERT_EQ(Submit(a, firstPlay.score, first.id, firstPlay.record).status, 200);
+    ASSERT_EQ(Submit(a, secondPlay.score, second.id, secondPlay.record).status, 200);
+    // The best's record; on equal scores the earlier one.
+    const bool secondIsBest = secondPlay.score > firstPlay.score;
+    const Play& best = secondIsBest ? secondPlay : firstPlay;
+    const Reply shown = Call("GET", run, nullptr);
+    ASSERT_EQ(shown.status, 200) << shown.text;
+    EXPECT_EQ(shown.contentType.rfind("text/plain", 0), 0u) << shown.contentType;
+    EXPECT_EQ(shown.text, best.record);
+    // What it shows proves the score to anyone who replays it.
+    ReplaySettings replay;
+    replay.game = FROSTCLIMB_BIN;
+    replay.seed = (secondIsBest ? second : first).seed;
+    replay.maxFrames = 60L * 60 * 30;
+    const ReplayResult result = Replay(shown.text, replay);
+    EXPECT_TRUE(result.finished) << result.error;
+    EXPECT_EQ(result.score, best.score);
+
+    EXPECT_EQ(Call("GET", run + "?version=2", nullptr).status, 404) << "each board its own";
+    EXPECT_EQ(Call("GET", run + "?version=two", nullptr).status, 400);
+    ASSERT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr, a.token).status, 200);
+    EXPECT_EQ(Call("GET", run, nullptr).status, 404) << "gone with the player";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardServerTest, ::testing::Values("sqlite", "redis"), StoreName);

@@ -83,6 +83,30 @@ TEST(ReplayPoolTest, AFullQueueRefusesAtOnce) {
     EXPECT_TRUE(pool.Submit([] { return ReplayResult{true, 3, ""}; })) << "room again";
 }
 
+TEST(ReadRecordHeaderTest, ServerAndPlayAreHeaderLinesTakenOnceEach) {
+    const std::string head = "version 1\nseed 5\nscreen 640x1136\nticket t1\n";
+    const struct {
+        std::string lines, error;  ///< error: empty when the record is read
+    } cases[] = {
+        {"server file:///srv/content/\nplay\n10 tap\n", ""},
+        {"play\n", ""},
+        {"server http://127.0.0.1:8000/\n", ""},
+        {"server a/\nserver b/\n", "record line 6: a second server line"},
+        {"play\nplay\n", "record line 6: a second play line"},
+        {"server\n", "record line 5: server needs one value"},
+        {"server a/ b/\n", "record line 5: server needs one value"},
+        {"play 3\n", "record line 5: play takes no value"},
+        {"serve a/\n", "record line 5: a line must start with a frame"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const std::optional<RecordHeader> h =
+            ReadRecordHeader(head + c.lines, RecordLimits{}, error);
+        EXPECT_EQ(h.has_value(), c.error.empty()) << c.lines;
+        EXPECT_EQ(error, c.error) << c.lines;
+    }
+}
+
 TEST(ReplayTest, TheTicketLineIsLeftOutOfTheGamesCopy) {
     EXPECT_EQ(WithoutTicketLine("version 1\nticket abc\r\nseed 5\n10 tap\n"), "version 1\nseed 5\n10 tap\n");
 }

@@ -27,10 +27,9 @@ protected:
     json Run(const fc::test::TempDir& dir, const std::string& args) {
         int code = -1;
         const std::string out = fc::test::RunCommand(
-            std::string(FROSTCLIMB_BIN) +
-                " --headless --server file:///nonexistent-frostclimb-content/ --board " + Url() +
-                " --data-dir " + dir.File("data") + " --trace " + dir.File("trace.jsonl") +
-                " --dump-ui " + dir.File("ui.json") + " --status " + args,
+            std::string(FROSTCLIMB_BIN) + " --headless --board " + Url() + " --data-dir " +
+                dir.File("data") + " --trace " + dir.File("trace.jsonl") + " --dump-ui " +
+                dir.File("ui.json") + " --status " + args,
             &code);
         EXPECT_EQ(code, 0) << out;
         return json::parse(out.substr(out.rfind('{')), nullptr, false);

@@ -151,9 +151,10 @@ TEST_F(StoredBytes, TheBoardServersStoreKeepsPlayersTicketsAndRecords) {
         ASSERT_TRUE(store->AddPlayer({"id " + v, "name " + v, "hash " + v}));
         store->AddTicket({"ticket " + v, "id " + v, 7, 0, false}, 60);
         board::Standing standing;
-        ASSERT_EQ(store->Commit(1, *store->FindTicket("ticket " + v), "record " + v,
+        ASSERT_EQ(store->Commit(1, *store->FindTicket("ticket " + v), "record " + v, "run " + v,
                                 static_cast<long long>(100 + i), standing),
                   board::CommitOutcome::Accepted);
+        EXPECT_EQ(store->BestRecord(1, "id " + v), "run " + v);
         const auto player = store->FindPlayer("id " + v);
         ASSERT_TRUE(player);
         EXPECT_EQ(player->name, "name " + v);
