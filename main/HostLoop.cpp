@@ -150,8 +150,7 @@ void HostLoop::RunFrame() {
     if (m_board) {
         m_board->Poll();
         // Headless frames outrun a request: no play may begin while its ticket is on its way.
-        if (m_options.headless && m_board->TicketComing())
-            m_board->AwaitTicket(TICKET_WAIT);
+        if (m_options.headless && m_board->TicketComing()) m_board->AwaitTicket(TICKET_WAIT);
     }
     ++m_frame;
     WatchPlayStart();

@@ -24,6 +24,9 @@
 namespace frostclimb {
 namespace {
 
+// How long a headless frame waits for a transfer it sees start (once per transfer).
+constexpr std::chrono::milliseconds HEADLESS_SETTLE{1000};
+
 volatile std::sig_atomic_t s_terminate = 0;
 extern "C" void OnTerminate(int) { s_terminate = 1; }
 
@@ -87,6 +90,13 @@ HostSettings::HostSettings(const Options& options, const RunPlan& plan, InputRec
          [] { std::signal(SIGTERM, SIG_DFL); }},
         {[&] { Http().SetReplay(plan.script.downloads); }, [] { Http().SetReplay({}); }},
         {[&] { Http().SetOffline(options.offline); }, [] { Http().SetOffline(false); }},
+        // Headless frames outrun any network: a quick answer lands in the next frame, as in a
+        // window, so that the same run gives the same frames whatever the server's speed.
+        {[&] {
+             Http().SetSettleTime(options.headless ? HEADLESS_SETTLE
+                                                   : std::chrono::milliseconds(0));
+         },
+         [] { Http().SetSettleTime(std::chrono::milliseconds(0)); }},
         // Set in every run: the recorder may start keeping lines later in this list (the board).
         {[&] {
              Http().SetFinishHook([&recorder](const fc::HttpRequest& request, bool atStart) {

@@ -33,7 +33,8 @@ RunPlays::RunPlays(std::vector<RecordTicket> given, long runSeed,
 long RunPlays::PlaySeed(long runSeed, int number) {
     if (number <= 1) return runSeed;
     // splitmix64 of the pair: neighbouring runs and plays get unrelated levels.
-    uint64_t z = static_cast<uint64_t>(runSeed) + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(number);
+    uint64_t z =
+        static_cast<uint64_t>(runSeed) + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(number);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;

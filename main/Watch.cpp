@@ -25,7 +25,8 @@ std::optional<WatchedRun> WatchedRun::Prepare(Options& options) {
         return std::nullopt;
     }
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "frostclimb-watch-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "frostclimb-watch-XXXXXX").string();
     if (ec || !mkdtemp(pattern.data())) {
         Refused("--watch", options.watch, "no scratch folder could be made");
         return std::nullopt;

@@ -37,12 +37,20 @@ void GameBannerPopup::ShowGameBannerPopup() {
         [](const std::optional<std::string>&) {}, false);
 }
 
+// A banner belongs over the home screen: once the play has started, its object (and the
+// backdrop on it) would cover the field and take the play's taps, so a document or picture that
+// arrives late waits for the next HOME (the flag stays clear).
+bool GameBannerPopup::OverTheHomeScreen() const {
+    const PlayScene* scene = GetEngine().FindObjectOfType<PlayScene>();
+    return !scene || scene->PlayState() == CustomEnum::PlayState::HOME;
+}
+
 void GameBannerPopup::OnResponse(const std::shared_ptr<fc::HttpRequest>& request) {
     const std::optional<JsonData::GameBannerJsonArray> document =
         JsonData::ReadGameBanners(request->Text());
     if (!document) return;  // a broken document is a document switched off
     m_gameBannerJsonArray = *document;
-    if (!m_gameBannerJsonArray.isActive) return;
+    if (!m_gameBannerJsonArray.isActive || !OverTheHomeScreen()) return;
     Object().SetActive(true);
     StartTask(CSetGameBanner());
 }
@@ -57,9 +65,8 @@ fc::Task GameBannerPopup::CSetGameBanner() {
         Object().SetActive(false);
         co_return;
     }
-    const JsonData::GameBannerJson banner =
-        *eligible[static_cast<size_t>(
-            fc::PhoneHost::Random().Range(0, static_cast<int>(eligible.size())))];
+    const JsonData::GameBannerJson banner = *eligible[static_cast<size_t>(
+        fc::PhoneHost::Random().Range(0, static_cast<int>(eligible.size())))];
     m_landingPageURL = banner.landingPageURL;
     if (banner.imagePath.empty()) co_return;
 
@@ -69,10 +76,7 @@ fc::Task GameBannerPopup::CSetGameBanner() {
     std::shared_ptr<ImageLoad> load = ImageLoad::Start(ImageCache::GAMEBANNER_FOLDER, remote);
     co_await load;
     const std::optional<fc::Picture>& picture = load->Picture();
-    // A banner belongs over the home screen: once the play has started it would cover the
-    // field and take its taps, so it waits for the next HOME (the flag stays clear).
-    const PlayScene* scene = GetEngine().FindObjectOfType<PlayScene>();
-    if (!picture || (scene && scene->PlayState() != CustomEnum::PlayState::HOME)) {
+    if (!picture || !OverTheHomeScreen()) {
         Object().SetActive(false);
         co_return;
     }

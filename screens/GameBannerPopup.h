@@ -40,6 +40,7 @@ public:
 
 private:
     void OnResponse(const std::shared_ptr<fc::HttpRequest>& request);
+    bool OverTheHomeScreen() const;
 
     PopupCurve* m_popupCurve = nullptr;
     fc::Image* m_gameBannerImage = nullptr;

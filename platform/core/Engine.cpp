@@ -134,9 +134,13 @@ void Engine::DispatchContact(const ContactEvent& e) {
     if (!a || !b) return;
     if (e.trigger) {
         Ref<BoxCollider> ra(a), rb(b);
-        ForReceivers(a, [&](Behaviour& h) { if (rb) h.OnTriggerEntered(*rb.Get()); });
+        ForReceivers(a, [&](Behaviour& h) {
+            if (rb) h.OnTriggerEntered(*rb.Get());
+        });
         if (!ra || !rb) return;
-        ForReceivers(b, [&](Behaviour& h) { if (ra) h.OnTriggerEntered(*ra.Get()); });
+        ForReceivers(b, [&](Behaviour& h) {
+            if (ra) h.OnTriggerEntered(*ra.Get());
+        });
         return;
     }
     auto side = [&](BoxCollider* self, BoxCollider* other, Vec2 normal) {
@@ -148,7 +152,9 @@ void Engine::DispatchContact(const ContactEvent& e) {
         if (e.points.empty()) c.contacts.push_back({{}, normal});
         for (Vec2 p : e.points) c.contacts.push_back({p, normal});
         Ref<BoxCollider> ro(other);
-        ForReceivers(self, [&](Behaviour& h) { if (ro) h.OnContactBegin(c); });
+        ForReceivers(self, [&](Behaviour& h) {
+            if (ro) h.OnContactBegin(c);
+        });
     };
     // Box2D's normal points from a to b: towards b's body it is n, towards a's it is -n.
     Ref<BoxCollider> ra(a), rb(b);
@@ -195,16 +201,23 @@ void Engine::RunTasks() {
         TaskWait& w = t->handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case TaskWait::Kind::NextFrame: ready = true; break;
-            case TaskWait::Kind::Seconds: ready = m_time.time + TIME_EPSILON >= w.resumeAt; break;
-            case TaskWait::Kind::Until: ready = !w.condition || w.condition(); break;
+            case TaskWait::Kind::NextFrame:
+                ready = true;
+                break;
+            case TaskWait::Kind::Seconds:
+                ready = m_time.time + TIME_EPSILON >= w.resumeAt;
+                break;
+            case TaskWait::Kind::Until:
+                ready = !w.condition || w.condition();
+                break;
         }
         if (!ready || t->stopped || !t->handle) continue;
         t->lastStepFrame = frame;
         Resume(*t);
     }
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const auto& t) { return !t->handle; }),
-                  m_tasks.end());
+    m_tasks.erase(
+        std::remove_if(m_tasks.begin(), m_tasks.end(), [](const auto& t) { return !t->handle; }),
+        m_tasks.end());
 }
 
 TaskHandle Engine::StartTask(Behaviour* owner, Task task) {
@@ -241,7 +254,8 @@ void Engine::StopTasksOf(const Behaviour* owner) {
         if (t->ownerRaw == owner) t->Stop();
 }
 
-void Engine::ScheduleInvoke(Behaviour* owner, InvokeKey key, float delay, std::function<void()> fn) {
+void Engine::ScheduleInvoke(Behaviour* owner, InvokeKey key, float delay,
+                            std::function<void()> fn) {
     auto e = std::make_unique<InvokeEntry>();
     e->owner = owner;
     e->ownerRaw = owner;
@@ -374,7 +388,8 @@ void Engine::MarkSurvivesLoads(GameObject* object) {
     while (root->m_parent) root = root->m_parent;
     if (root->m_scene == m_survivors.get()) return;
     auto& from = root->m_scene->m_roots;
-    auto it = std::find_if(from.begin(), from.end(), [root](const auto& u) { return u.get() == root; });
+    auto it =
+        std::find_if(from.begin(), from.end(), [root](const auto& u) { return u.get() == root; });
     if (it == from.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.erase(it);
@@ -424,7 +439,8 @@ void Engine::DestroyNow(GameObject* o) {
     }
     if (!ref) return;
     auto gone = [&](const Behaviour* b) { return dead.count(b) > 0; };
-    m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone), m_behaviours.end());
+    m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone),
+                       m_behaviours.end());
     m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), gone), m_updaters.end());
     for (auto& list : m_byType)
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
@@ -449,7 +465,9 @@ void Engine::FlushDestroyed() {
 
 // Scenes -----------------------------------------------------------------------------------
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { m_builders[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    m_builders[name] = std::move(builder);
+}
 bool Engine::HasScene(const std::string& name) const { return m_builders.count(name) > 0; }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {

@@ -31,6 +31,7 @@ const CurlLib& Lib() { return *CurlLib::Get(); }
 struct Transfer {
     std::shared_ptr<HttpRequest> request;
     CurlTransfer curl;
+    bool settled = false;  // its first Poll has waited for it (SetSettleTime)
 };
 
 std::string Lower(std::string text) {
@@ -138,6 +139,7 @@ struct HttpClient::Impl {
     std::vector<Answer> answers;
     std::vector<bool> answerUsed;
     bool offline = false;
+    std::chrono::milliseconds settle{0};
     // Requests answered from the record, waiting for their frame.
     std::vector<std::pair<std::shared_ptr<HttpRequest>, std::size_t>> replaying;
 
@@ -306,23 +308,41 @@ void HttpClient::Poll() {
     if (m_impl->multi == nullptr || m_impl->running.empty()) {
         return;
     }
-    int stillRunning = 0;
-    Lib().multi_perform(m_impl->multi, &stillRunning);
-
+    // Transfers seen for the first time may be waited for (SetSettleTime).
+    std::vector<const Transfer*> unsettled;
+    for (auto& [key, transfer] : m_impl->running) {
+        if (!transfer->settled && m_impl->settle.count() > 0) {
+            transfer->settled = true;
+            unsettled.push_back(transfer.get());
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_impl->settle;
     // Hooks run after the message loop, so that one that starts or aborts a request cannot
     // disturb curl's queue while it is being read.
     std::vector<std::shared_ptr<HttpRequest>> finished;
-    int queued = 0;
-    while (CURLMsg* message = Lib().multi_info_read(m_impl->multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) {
-            continue;
+    while (true) {
+        int stillRunning = 0;
+        Lib().multi_perform(m_impl->multi, &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = Lib().multi_info_read(m_impl->multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            Transfer* transfer = nullptr;
+            Lib().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            const CURLcode result = message->data.result;
+            if (transfer != nullptr) {
+                std::erase(unsettled, transfer);
+                finished.push_back(m_impl->Finish(transfer->request.get(), result));
+            }
         }
-        Transfer* transfer = nullptr;
-        Lib().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        const CURLcode result = message->data.result;
-        if (transfer != nullptr) {
-            finished.push_back(m_impl->Finish(transfer->request.get(), result));
+        const auto now = std::chrono::steady_clock::now();
+        if (unsettled.empty() || stillRunning == 0 || now >= deadline) {
+            break;
         }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        Lib().multi_poll(m_impl->multi, nullptr, 0,
+                         static_cast<int>(std::min<long long>(left.count() + 1, 50)), nullptr);
     }
     for (const auto& request : finished) {
         if (request) {
@@ -378,6 +398,8 @@ void HttpClient::SetFrame(long frame) { m_impl->frame = frame; }
 long HttpClient::Frame() const { return m_impl->frame; }
 
 void HttpClient::SetOffline(bool offline) { m_impl->offline = offline; }
+
+void HttpClient::SetSettleTime(std::chrono::milliseconds limit) { m_impl->settle = limit; }
 
 void HttpClient::SetReplay(std::vector<Answer> answers) {
     m_impl->answers = std::move(answers);

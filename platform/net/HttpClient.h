@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -147,6 +148,10 @@ public:
     /// Offline, a request that no recorded answer takes fails at once ("offline") and nothing
     /// goes to the network or a file: a record's replay reads only what it was given.
     void SetOffline(bool offline);
+    /// A Poll that first sees a transfer waits up to `limit` of real time for it to end, so that
+    /// a run whose frames outrun the network (headless) sees a quick server answer in the next
+    /// frame every time, as a window would; a slow one still ends when it ends. 0: no wait.
+    void SetSettleTime(std::chrono::milliseconds limit);
 
 private:
     friend class HttpRequest;

@@ -45,10 +45,10 @@ Replayed ReplayAlone(const std::string& proof) {
     const std::string file = dir.Path() + "/play.proof";
     std::ofstream(file) << proof;
     int code = -1;
-    const std::string out = RunGame("--offline --until-gameover --status --input " + file +
-                                        " --trace " + dir.Path() + "/trace.jsonl --data-dir " +
-                                        dir.Path() + "/data",
-                                    &code);
+    const std::string out =
+        RunGame("--offline --until-gameover --status --input " + file + " --trace " + dir.Path() +
+                    "/trace.jsonl --data-dir " + dir.Path() + "/data",
+                &code);
     EXPECT_EQ(code, 0) << out;
     const auto lines = LinesByPlay(dir.Path() + "/trace.jsonl");
     return {json::parse(out, nullptr, false), lines.empty() ? std::vector<json>{} : lines[0]};
@@ -104,10 +104,11 @@ TEST(PlayProofTest, PlaysWithoutATicketTakeTheirSeedsFromTheRunsSeedAndNumber) {
     for (auto& run : runs) {
         TempDataDir dir;
         int code = -1;
-        RunGame("--autoplay human --until-gameover 2 --frames 40000 --seed 8 --server "
-                "http://127.0.0.1:1/ --trace " +
-                    dir.Path() + "/trace.jsonl --data-dir " + dir.Path(),
-                &code);
+        RunGame(
+            "--autoplay human --until-gameover 2 --frames 40000 --seed 8 --server "
+            "http://127.0.0.1:1/ --trace " +
+                dir.Path() + "/trace.jsonl --data-dir " + dir.Path(),
+            &code);
         ASSERT_EQ(code, 0);
         run = LinesByPlay(dir.Path() + "/trace.jsonl");
         ASSERT_GE(run.size(), 2u);

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/PlayScene.h"
-#include "platform/core/Random.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/screens/PromoFixture.h"
 
@@ -84,8 +83,11 @@ TEST_F(GameBannerPopupTest, ABannerThatArrivesOnceThePlayHasStartedWaitsForTheNe
     auto* play = engine.CreateObject("PlayScene")->AddComponent<PlayScene>();
     AnsweredFrames(1);  // it enters HOME before its first frame
     play->SetPlayState(CustomEnum::PlayState::PLAY);
-    Show();
-    EXPECT_FALSE(popup->ActiveSelf());
+    banner->ShowGameBannerPopup();
+    for (int frame = 0; frame < FPS + 4; ++frame) {
+        AnsweredFrames(1);
+        ASSERT_FALSE(popup->ActiveSelf()) << "frame " << frame << ": the popup covers the play";
+    }
     EXPECT_FALSE(Shown());
     // The next load of the play scene enters HOME and asks again.
     play->Object().SetActive(false);
@@ -103,7 +105,7 @@ TEST_F(GameBannerPopupTest, TheChoiceIsRandomAmongEligibleBannersTheLastIncluded
     for (uint64_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE(seed);
         GameManager::Instance()->SetIsGameBannerPopup(false);
-        fc::Random::Seed(seed);
+        fc::PhoneHost::Random().Seed(seed);  // the platform's generator, not the level's
         Show();
         ASSERT_TRUE(Shown());
         chosen.insert(banner->LandingPageURL());

@@ -509,7 +509,16 @@ bool AutoplayBot::CloseOverlay() {
     }
     // It covers the game: close it once it has been seen, or let it close on its own.
     if (++m_overlayFrames >= OVERLAY_WAIT_FRAMES && m_frame - m_lastTap >= PRESS_GAP) {
-        if (const auto at = fc::UiEventSystem::OverlayControlCenter("CLOSE")) Press(*at);
+        // Its CLOSE, else the answer the back key gives (a network alert's OK, a question's no).
+        std::optional<fc::Vec2> at = fc::UiEventSystem::OverlayControlCenter("CLOSE");
+        if (!at) {
+            const std::vector<fc::HostOverlay> stack = fc::HostOverlays::Snapshot();
+            const int cancel = stack.back().CancelIndex();
+            if (cancel >= 0)
+                at = fc::UiEventSystem::OverlayControlCenter(
+                    stack.back().ControlName(static_cast<size_t>(cancel)));
+        }
+        if (at) Press(*at);
     }
     return true;
 }

@@ -36,10 +36,11 @@ class Engine;
 /// safest window that also leaves the following line reachable.
 class AutoplayBot final {
 public:
-    /// Frames spent on the home screen before pressing START (a player looks first).
-    static constexpr int HOME_WAIT_FRAMES = 30;
+    /// Frames spent on the home screen before pressing START: a player looks first, long
+    /// enough for the banner to come (its document is looked at once a second) and be closed.
+    static constexpr int HOME_WAIT_FRAMES = 150;
     /// Without a START button after this many home frames, the bot starts the play itself.
-    static constexpr int HOME_FALLBACK_FRAMES = 90;
+    static constexpr int HOME_FALLBACK_FRAMES = 210;
     /// Frames the result screen stays up before the bot presses RESTART (3 s).
     static constexpr int RESULT_WAIT_FRAMES = 180;
     /// Frames a host overlay stays up before the bot closes it.
