@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The board server under load, on 127.0.0.1 only, on SQLite and on Redis: 10,000 players and
-# 100,000 scores bulk-loaded, then top-score latency while 200 real records are replayed, the
-# replay rate per worker and the server's memory. Stops by itself.
+# 100,000 scores bulk-loaded, then top-score latency while 200 real one-play records (the
+# human-like bot on tickets from the server) are replayed, the replay rate per worker and the
+# server's memory. On SQLite it first weighs each replay against the game's own headless run of
+# the same play (the store plays no part in that). Stops by itself.
 #   bench/board-load.sh [BUILD_DIR] [WORKERS]
 set -euo pipefail
 BUILD=${1:-build/release}
@@ -19,7 +21,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 
 run_store() {
-  local name=$1 store=$2
+  local name=$1 store=$2 costs=$3
   echo "== $name"
   "$BIN/board/frostclimb-board-load" --store "$store" --players 10000 --scores 100000
   local port; port=$(free_port)
@@ -30,12 +32,12 @@ run_store() {
   wait_port "$port"
   echo "server memory after the load: $(grep VmRSS /proc/$server/status | awk '{print $2}') kB"
   "$BIN/board/frostclimb-board-bench" --port "$port" --game "$BIN/frostclimb" --records 200 \
-    --workers "$WORKERS" --submitters $((WORKERS * 3)) --query-clients 4
+    --workers "$WORKERS" --submitters $((WORKERS * 3)) --query-clients 4 --costs "$costs"
   echo "server memory: $(grep VmRSS /proc/$server/status | awk '{print $2}') kB now, $(grep VmHWM /proc/$server/status | awk '{print $2}') kB at most"
   kill "$server"; wait "$server" 2>/dev/null || true
 }
 
-run_store sqlite "sqlite:$WORK/board.sqlite"
+run_store sqlite "sqlite:$WORK/board.sqlite" 200
 
 if command -v redis-server >/dev/null; then
   rport=$(free_port)
@@ -43,7 +45,7 @@ if command -v redis-server >/dev/null; then
     --loglevel warning >/dev/null &
   PIDS+=("$!")
   wait_port "$rport"
-  run_store redis "redis://127.0.0.1:$rport"
+  run_store redis "redis://127.0.0.1:$rport" 0
   echo "redis memory: $(redis-cli -p "$rport" info memory | grep '^used_memory_human' | tr -d '\r')"
 else
   echo "== redis: redis-server is not installed, skipped"

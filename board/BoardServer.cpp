@@ -98,6 +98,16 @@ std::optional<long long> QueryNumber(const httplib::Request& req, const char* na
 
 }  // namespace
 
+ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHeader& header,
+                                 long long seed) {
+    ReplaySettings replay;
+    replay.game = settings.games.at(header.version);
+    replay.seed = seed;
+    replay.maxFrames = std::min(settings.limits.maxFrames, header.lastFrame + settings.idleFrames);
+    replay.timeoutSeconds = settings.replayTimeoutSeconds;
+    return replay;
+}
+
 BoardServer::BoardServer(Store& store, ServerSettings settings)
     : m_store(store), m_settings(std::move(settings)),
       m_pool(m_settings.workers, m_settings.queueCap) {
@@ -313,12 +323,7 @@ std::optional<Refusal> BoardServer::CheckVersionAndTicket(const RecordHeader& he
 std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
                                                 const RecordHeader& header, const Ticket& ticket,
                                                 long long score) {
-    ReplaySettings replay;
-    replay.game = m_settings.games.at(header.version);
-    replay.seed = ticket.seed;
-    replay.maxFrames =
-        std::min(m_settings.limits.maxFrames, header.lastFrame + m_settings.idleFrames);
-    replay.timeoutSeconds = m_settings.replayTimeoutSeconds;
+    const ReplaySettings replay = ReplaySettingsFor(m_settings, header, ticket.seed);
     // The job holds its own copy: a request that gave up leaves nothing dangling.
     auto job = m_pool.Submit([record = record, replay] { return Replay(record, replay); });
     if (!job) return Refusal{503, "too many replays waiting; try again later", 10};

@@ -49,6 +49,11 @@ struct ServerSettings {
     };
 };
 
+/// How the server replays a record of `header` on a ticket of `seed`: that version's game, caps
+/// of frames and time from `settings`.
+ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHeader& header,
+                                 long long seed);
+
 /// Why a request is turned away: its HTTP status and the reason its JSON body gives.
 struct Refusal {
     int status = 400;

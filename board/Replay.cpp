@@ -256,12 +256,16 @@ bool ReadUntil(int fd, std::chrono::steady_clock::time_point deadline, std::stri
     }
 }
 
-// Waits for the game to exit, first ending its whole group when `kill`; its wait status.
-int WaitForGame(pid_t pid, bool kill) {
+// Waits for the game to exit, first ending its whole group when `kill`; its wait status, and
+// in `cpuSeconds` the processor time it took.
+int WaitForGame(pid_t pid, bool kill, double& cpuSeconds) {
     if (kill) ::kill(-pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return status;
 }
 
@@ -280,7 +284,10 @@ ReplayResult ReadOutcome(int exit, const std::string& text) {
         return Failed("the replay gave no status");
     if (status["gameOvers"].get<long long>() < 1)
         return Failed("the replay ends before its game over");
-    return ReplayResult{true, status["score"].get<long long>(), ""};
+    ReplayResult result{true, status["score"].get<long long>(), ""};
+    if (status.contains("frames") && status["frames"].is_number_integer())
+        result.frames = status["frames"].get<long>();
+    return result;
 }
 
 }  // namespace
@@ -299,11 +306,13 @@ ReplayResult Replay(const std::string& record, const ReplaySettings& settings) {
     std::string output;
     const bool timedOut = !ReadUntil(game->output, deadline, output);
     ::close(game->output);
-    const int exit = WaitForGame(game->pid, timedOut);
-    if (timedOut)
-        return Failed("the replay took longer than " + std::to_string(settings.timeoutSeconds) +
-                      " s");
-    return ReadOutcome(exit, output);
+    double cpuSeconds = 0;
+    const int exit = WaitForGame(game->pid, timedOut, cpuSeconds);
+    ReplayResult result = timedOut ? Failed("the replay took longer than " +
+                                            std::to_string(settings.timeoutSeconds) + " s")
+                                   : ReadOutcome(exit, output);
+    result.cpuSeconds = cpuSeconds;
+    return result;
 }
 
 }  // namespace board

@@ -40,6 +40,8 @@ struct ReplayResult {
     bool finished = false;  ///< the run reached a game over within its caps
     long long score = 0;    ///< the play's score at its game over
     std::string error;      ///< why not finished
+    long frames = 0;        ///< the frames the run went through, as its status line says
+    double cpuSeconds = 0;  ///< processor time the game took (user and system), its start included
 };
 
 /// Runs `game --headless --input RECORD --offline` on a temporary data folder, stopping at the

@@ -1,7 +1,13 @@
 // frostclimb-board-bench: measures a running board server from outside, on 127.0.0.1. It makes
-// players and tickets, has the bot play each ticket's seed (real records), then sends them all
-// while other threads ask for the top scores, and prints the latencies and the replay rate.
+// players and tickets, has the human-like bot play each ticket (real one-play records), then
+// sends them all while other threads ask for the top scores, and prints the latencies and the
+// replay rate. Before that it weighs one replay against the game's own headless run of the same
+// play, both timed from the process start: the server's replays must run at least at half the
+// game's speed.
+#include <fcntl.h>
 #include <httplib.h>
+#include <spawn.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +16,19 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sys/wait.h>
+
+#include "board/BoardServer.h"
+#include "board/Replay.h"
+#include "main/InputScript.h"
+
+extern char** environ;
 
 namespace {
 
@@ -31,6 +44,7 @@ struct Options {
     int submitters = 8;
     int queryClients = 4;
     int workers = 1;  // the server's, for the per-worker figure
+    int costs = -1;   // records whose replay is weighed against the game's own run; -1: all
     double idleSeconds = 3;
 };
 
@@ -52,20 +66,146 @@ std::string Run(const std::string& command) {
     return out;
 }
 
-// The bot's play of a seed, recorded, with the ticket's line.
+// The human-like bot's ranked play of the job's ticket, recorded as the game writes it.
 void PlayJob(const Options& o, Job& job, int index) {
     const std::string dir = "/tmp/frostclimb-board-bench-" + std::to_string(::getpid()) + "-" + std::to_string(index);
     Run("mkdir -p " + dir);
-    const std::string out = Run(o.game + " --headless --autoplay human --until-gameover --seed " +
-                                std::to_string(job.seed) + " --data-dir " + dir + "/data --record " + dir +
-                                "/run.rec --status 2>/dev/null");
+    const std::string out =
+        Run(o.game + " --headless --autoplay human --until-gameover --ticket " + job.ticket +
+            " --seed " + std::to_string(job.seed) + " --data-dir " + dir + "/data --record " + dir +
+            "/run.rec --status 2>/dev/null");
     const json status = json::parse(out.substr(std::min(out.size(), out.rfind('{'))), nullptr, false);
     job.score = status.is_object() ? status.value("score", -1LL) : -1;
     std::ifstream in(dir + "/run.rec");
     std::stringstream text;
     text << in.rdbuf();
-    job.record = text.str() + "ticket " + job.ticket + "\n";
+    job.record = text.str();
     Run("rm -rf " + dir);
+}
+
+// One run's cost: frames, wall seconds from the process start to its exit, processor seconds.
+struct Cost {
+    long frames = 0;
+    double wall = 0, cpu = 0;
+};
+
+// The same play as the job's record, by the game itself headless (no --input), on a fresh data
+// folder as a replay has: started, waited for and timed as the server times a replay.
+std::optional<Cost> GameRun(const Options& o, const Job& job, int index) {
+    const std::string dir = "/tmp/frostclimb-board-bench-own-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(index);
+    Run("mkdir -p " + dir);
+    std::vector<std::string> args = {o.game,       "--headless",       "--autoplay",
+                                     "human",      "--until-gameover", "--ticket",
+                                     job.ticket,   "--seed",           std::to_string(job.seed),
+                                     "--data-dir", dir + "/data",      "--status"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/status").c_str(), O_WRONLY | O_CREAT,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    const bool spawned =
+        posix_spawn(&pid, o.game.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int exit = 0;
+    rusage usage{};
+    if (spawned) ::wait4(pid, &exit, 0, &usage);
+    Cost cost;
+    cost.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    std::ifstream in(dir + "/status");
+    std::string line;
+    std::getline(in, line);
+    const json status = json::parse(line, nullptr, false);
+    Run("rm -rf " + dir);
+    if (!spawned || !WIFEXITED(exit) || WEXITSTATUS(exit) != 0 || !status.is_object())
+        return std::nullopt;
+    cost.frames = status.value("frames", 0L);
+    return cost;
+}
+
+// The job's record replayed as the server replays it: board::Replay with the server's settings.
+std::optional<Cost> ReplayRun(const Options& o, const Job& job) {
+    board::ServerSettings server;
+    server.games[frostclimb::RECORD_VERSION] = o.game;
+    std::string error;
+    const std::optional<board::RecordHeader> header =
+        board::ReadRecordHeader(job.record, server.limits, error);
+    if (!header || !server.games.count(header->version)) return std::nullopt;
+    const auto start = Clock::now();
+    const board::ReplayResult r =
+        board::Replay(job.record, board::ReplaySettingsFor(server, *header, job.seed));
+    if (!r.finished || r.score != job.score) {
+        std::fprintf(stderr, "replay of %s: %s (score %lld, played %lld)\n", job.ticket.c_str(),
+                     r.error.c_str(), r.score, job.score);
+        return std::nullopt;
+    }
+    return Cost{r.frames, std::chrono::duration<double>(Clock::now() - start).count(),
+                r.cpuSeconds};
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Frames a second over all runs, and the medians of one run's figures.
+void PrintCosts(const char* what, const std::vector<Cost>& costs) {
+    long frames = 0;
+    double wall = 0, cpu = 0;
+    std::vector<double> fps, cpuPerFrame, walls, frameCounts;
+    for (const Cost& c : costs) {
+        frames += c.frames;
+        wall += c.wall;
+        cpu += c.cpu;
+        fps.push_back(static_cast<double>(c.frames) / c.wall);
+        cpuPerFrame.push_back(c.cpu / static_cast<double>(c.frames));
+        walls.push_back(c.wall);
+        frameCounts.push_back(static_cast<double>(c.frames));
+    }
+    std::printf(
+        "  %-28s %zu runs, median %.0f frames in %.1f ms: %.0f frames/s (median), %.0f "
+        "frames/s (all); CPU a frame %.2f us (median), %.2f us (all)\n",
+        what, costs.size(), Median(frameCounts), Median(walls) * 1e3, Median(fps),
+        static_cast<double>(frames) / wall, Median(cpuPerFrame) * 1e6,
+        cpu / static_cast<double>(frames) * 1e6);
+}
+
+// Weighs each chosen record's replay against the game's own headless run of the same play, one
+// run at a time so that neither waits for the other; false when the replays are too slow.
+bool WeighReplays(const Options& o, const std::vector<Job>& jobs) {
+    const size_t n =
+        o.costs < 0 ? jobs.size() : std::min(jobs.size(), static_cast<size_t>(o.costs));
+    if (n == 0) return true;
+    std::printf("weighing %zu replays against the game's own headless runs, one at a time...\n", n);
+    std::vector<Cost> own, replays;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < n; ++i) {
+        const std::optional<Cost> g = GameRun(o, jobs[i], static_cast<int>(i));
+        const std::optional<Cost> r = ReplayRun(o, jobs[i]);
+        if (!g || !r) continue;
+        if (g->frames != r->frames)
+            std::fprintf(stderr, "ticket %s: the game ran %ld frames, its replay %ld\n",
+                         jobs[i].ticket.c_str(), g->frames, r->frames);
+        own.push_back(*g);
+        replays.push_back(*r);
+        // Speeds from the process start: frames over wall seconds.
+        ratios.push_back((static_cast<double>(r->frames) / r->wall) /
+                         (static_cast<double>(g->frames) / g->wall));
+    }
+    PrintCosts("the game's own headless run:", own);
+    PrintCosts("its replay (board::Replay):", replays);
+    const double ratio = Median(ratios);
+    std::printf("  replay speed / the game's own: %.2f (median of %zu plays; goal >= 0.50): %s\n",
+                ratio, ratios.size(), ratio >= 0.5 ? "met" : "NOT met");
+    return ratios.size() == n && ratio >= 0.5;
 }
 
 struct Latencies {
@@ -117,14 +257,18 @@ int main(int argc, char** argv) {
         else if (a == "--submitters") o.submitters = std::stoi(v);
         else if (a == "--query-clients") o.queryClients = std::stoi(v);
         else if (a == "--workers") o.workers = std::stoi(v);
+        else if (a == "--costs")
+            o.costs = std::stoi(v);
         else {
             std::fprintf(stderr, "frostclimb-board-bench: unknown option %s\n", a.c_str());
             return 2;
         }
     }
     if (o.port <= 0 || o.game.empty()) {
-        std::fprintf(stderr, "usage: frostclimb-board-bench --port P --game FROSTCLIMB [--records 200] "
-                             "[--players 20] [--submitters 8] [--query-clients 4] [--workers W]\n");
+        std::fprintf(
+            stderr,
+            "usage: frostclimb-board-bench --port P --game FROSTCLIMB [--records 200] "
+            "[--players 20] [--submitters 8] [--query-clients 4] [--workers W] [--costs N]\n");
         return 2;
     }
     httplib::Client client(o.host, o.port);
@@ -161,6 +305,7 @@ int main(int argc, char** argv) {
             });
         for (std::thread& t : players) t.join();
     }
+    const bool fastEnough = WeighReplays(o, jobs);
 
     {
         std::atomic<bool> stop{false};
@@ -216,5 +361,5 @@ int main(int argc, char** argv) {
                 "second per worker (%d workers)\n",
                 accepted.load(), refused.load(), busy.load(), seconds, accepted / seconds,
                 accepted / seconds / o.workers, o.workers);
-    return refused == 0 ? 0 : 1;
+    return refused == 0 && fastEnough ? 0 : 1;
 }

@@ -37,6 +37,8 @@ protected:
 };
 
 TEST_P(OfflineReplayTest, APlayIsAcceptedOnTheDownloadsItsRecordCarries) {
+    // A build for a deployment has a content server on the network, not the built folder.
+    if (*BuildSettings::SERVER_ADDRESS) GTEST_SKIP() << "SERVER_ADDRESS is set for this build";
     const Account a = NewPlayer("Ann");
     fc::test::TempDir dir("content");
     const std::string copy = CopyContent(dir);
