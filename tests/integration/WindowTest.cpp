@@ -1,9 +1,13 @@
 // The game in a real window on a virtual X server, driven by synthetic mouse and key events.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +141,62 @@ bool DisplayFree(int n) {
            !fs::exists("/tmp/.X" + std::to_string(n) + "-lock");
 }
 
+// Where the game's window is on the X screen.
+struct WindowPlace {
+    std::map<std::string, double> g;  // X, Y, WIDTH, HEIGHT
+    std::string geometry;
+    /// The screen point of `(px, py)` on a `renderW` x `renderH` rendering: the frame is
+    /// letterboxed in the window, scaled to fit and centred.
+    std::pair<long, long> ScreenPoint(double renderW, double renderH, double px, double py) const {
+        const double w = g.at("WIDTH"), h = g.at("HEIGHT");
+        const double scale = std::min(w / renderW, h / renderH);
+        const double offX = (w - std::lround(renderW * scale)) / 2;
+        const double offY = (h - std::lround(renderH * scale)) / 2;
+        return {std::lround(g.at("X") + offX + px * scale),
+                std::lround(g.at("Y") + offY + py * scale)};
+    }
+};
+
+std::optional<WindowPlace> FindWindow(const std::string& x) {
+    WindowPlace place;
+    if (!WaitFor(5s, [&] {
+            place.geometry = fc::test::RunCommand(
+                x + "xdotool search --name Frostclimb getwindowgeometry --shell");
+            return place.geometry.find("WIDTH=") != std::string::npos;
+        }))
+        return std::nullopt;
+    std::istringstream lines(place.geometry);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            place.g[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    if (place.g["WIDTH"] <= 0 || place.g["HEIGHT"] <= 0) return std::nullopt;
+    return place;
+}
+
+// A virtual X server on a free display, kept in `xvfb`; its name, or "" when none started.
+// Another run may take the same number first.
+std::string StartXvfb(std::optional<Child>& xvfb) {
+    std::string display;
+    for (int n = 50 + ::getpid() % 200, tries = 0; tries < 8 && display.empty(); ++n, ++tries) {
+        if (!DisplayFree(n)) continue;
+        const std::string name = std::string(":").append(std::to_string(n));
+        xvfb.reset();
+        xvfb.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1280x1024x24",
+                                              "-nolisten", "tcp"},
+                     std::map<std::string, std::optional<std::string>>{});
+        if (!xvfb->Started()) break;
+        if (WaitFor(5s,
+                    [&] {
+                        int rc = -1;
+                        fc::test::RunCommand("xdpyinfo -display " + name + " >/dev/null", &rc);
+                        return rc == 0 || xvfb->Exited(0ms);
+                    }) &&
+            !xvfb->Exited(0ms))
+            display = name;
+    }
+    return display;
+}
+
 TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     for (const char* tool : {"Xvfb", "xdotool", "xdpyinfo", "import", "identify"})
         if (!Installed(tool))
@@ -164,26 +224,8 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     const double startX = rect[0].get<double>() + rect[2].get<double>() / 2;
     const double startY = rect[1].get<double>() + rect[3].get<double>() / 2;
 
-    // A virtual X server on a free display; another run may take the same number first.
     std::optional<Child> xvfb;
-    std::string display;
-    for (int n = 50 + ::getpid() % 200, tries = 0; tries < 8 && display.empty(); ++n, ++tries) {
-        if (!DisplayFree(n)) continue;
-        const std::string name = std::string(":").append(std::to_string(n));
-        xvfb.reset();
-        xvfb.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1280x1024x24",
-                                              "-nolisten", "tcp"},
-                     std::map<std::string, std::optional<std::string>>{});
-        if (!xvfb->Started()) break;
-        if (WaitFor(5s,
-                    [&] {
-                        int rc = -1;
-                        fc::test::RunCommand("xdpyinfo -display " + name + " >/dev/null", &rc);
-                        return rc == 0 || xvfb->Exited(0ms);
-                    }) &&
-            !xvfb->Exited(0ms))
-            display = name;
-    }
+    const std::string display = StartXvfb(xvfb);
     ASSERT_FALSE(display.empty()) << "no virtual X server could be started";
     const std::string x = "DISPLAY=" + display + " ";
 
@@ -209,26 +251,10 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
 
     ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }))
         << "the home screen never came";
-    std::string geometry;
-    ASSERT_TRUE(WaitFor(5s, [&] {
-        geometry =
-            fc::test::RunCommand(x + "xdotool search --name Frostclimb getwindowgeometry --shell");
-        return geometry.find("WIDTH=") != std::string::npos;
-    }));
-    std::map<std::string, double> g;
-    std::istringstream lines(geometry);
-    for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            g[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
-    ASSERT_GT(g["WIDTH"], 0);
-    ASSERT_GT(g["HEIGHT"], 0);
-
-    // The frame is letterboxed in the window: scaled to fit, centred.
-    const double scale = std::min(g["WIDTH"] / renderW, g["HEIGHT"] / renderH);
-    const double offX = (g["WIDTH"] - std::lround(renderW * scale)) / 2;
-    const double offY = (g["HEIGHT"] - std::lround(renderH * scale)) / 2;
-    const long clickX = std::lround(g["X"] + offX + startX * scale);
-    const long clickY = std::lround(g["Y"] + offY + startY * scale);
+    const std::optional<WindowPlace> window = FindWindow(x);
+    ASSERT_TRUE(window) << "no game window";
+    const std::string geometry = window->geometry;
+    const auto [clickX, clickY] = window->ScreenPoint(renderW, renderH, startX, startY);
 
     std::this_thread::sleep_for(500ms);  // the home screen's buttons settle
     fc::test::RunCommand(x + "xdotool mousemove " + std::to_string(clickX) + " " +
@@ -282,6 +308,83 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
         return out;
     };
     EXPECT_EQ(play(ReadTrace(replayTrace)), play(events));
+}
+
+}  // namespace
+
+namespace {
+
+// A port nobody listens on now (the board takes it a moment later).
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A player's play in the window, with mouse clicks only, ranked on a real board server: the
+// server replays its proof (frame steps of a real clock included) to the same score.
+TEST(WindowTest, AWindowedPlayWithMouseTapsIsRankedOnTheBoard) {
+    for (const char* tool : {"Xvfb", "xdotool", "xdpyinfo"})
+        if (!Installed(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/deps installs it)";
+    fc::test::TempDir tmp("window-board");
+    const int port = FreePort();
+    Child board({FROSTCLIMB_BOARD_BIN, "--listen", "127.0.0.1:" + std::to_string(port), "--store",
+                 "sqlite:" + tmp.File("board.sqlite")},
+                {});
+    ASSERT_TRUE(board.Started());
+    httplib::Client api("127.0.0.1", port);
+    ASSERT_TRUE(WaitFor(10s, [&] { return static_cast<bool>(api.Get("/v1/top?n=1")); }));
+
+    std::optional<Child> xvfb;
+    const std::string display = StartXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "no virtual X server could be started";
+    const std::string x = "DISPLAY=" + display + " ";
+    const std::string trace = tmp.File("trace.jsonl");
+    Child game(
+        {FROSTCLIMB_BIN, "--data-dir", tmp.File("data"), "--until-gameover", "--seed", "3",
+         "--server", "file:///nonexistent/", "--board", "http://127.0.0.1:" + std::to_string(port),
+         "--trace", trace},
+        {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt}});
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }));
+    const std::optional<WindowPlace> window = FindWindow(x);
+    ASSERT_TRUE(window);
+    auto click = [&](double px, double py) {
+        const auto [sx, sy] = window->ScreenPoint(640, 1136, px, py);
+        fc::test::RunCommand(x + "xdotool mousemove " + std::to_string(sx) + " " +
+                             std::to_string(sy) + " click 1");
+    };
+    std::this_thread::sleep_for(500ms);
+    click(320, 690);  // START on the 640x1136 rendering
+    ASSERT_TRUE(WaitFor(8s, [&] { return Has(ReadTrace(trace), "playState", "PLAY"); }));
+    // Taps in the field, off every control, until the play is lost.
+    EXPECT_TRUE(WaitFor(60s, [&] {
+        click(320, 800);
+        std::this_thread::sleep_for(350ms);
+        return Has(ReadTrace(trace), "playState", "GAMEOVER");
+    }));
+    ASSERT_TRUE(game.Exited(30s));
+    EXPECT_EQ(game.ExitCode(), 0);
+    std::vector<std::string> reports;
+    bool ranked = false;
+    std::string boardEvents;
+    for (const auto& e : ReadTrace(trace)) {
+        if (e["event"] == "board" || e["event"] == "play") boardEvents += e.dump() + "\n";
+        if (e["event"] == "play") ranked = e.value("ranked", false);
+        if (e["event"] == "board" && e["request"] == "POST /v1/scores")
+            reports.push_back(e["result"].get<std::string>() + " " + e.value("reason", ""));
+    }
+    EXPECT_TRUE(ranked) << boardEvents;
+    EXPECT_EQ(reports, std::vector<std::string>{"accepted "}) << boardEvents;
 }
 
 }  // namespace
