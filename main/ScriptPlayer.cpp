@@ -4,6 +4,7 @@
 
 #include "main/InputRecorder.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
 #include "platform/input/Input.h"
@@ -24,6 +25,8 @@ std::optional<long> ScriptPlayer::ScriptFrame(long frame) const {
 }
 
 float ScriptPlayer::Step(long frame, float clock) const {
+    // A record's frames without a step line took the fixed one, also when watched in a window.
+    if (m_script.version) clock = fc::Time::FIXED_FRAME;
     const long at = ScriptFrame(frame).value_or(0);
     const auto step = m_script.steps.find(at);
     return step != m_script.steps.end() ? step->second : clock;

@@ -28,7 +28,8 @@ public:
     void OnPlayScene(long frame);
 
     /// The time step of `frame`: the script's where it has one (a record replays the clock it
-    /// was made with), else `clock`.
+    /// was made with), else, for a record, the fixed step its frame took, and for a plain
+    /// script `clock`.
     float Step(long frame, float clock) const;
     /// Moves held drags on, then plays every event up to `frame` (the frame that begins). A
     /// dialog it answers goes to `recorder`. Returns whether a `quit` line came.
