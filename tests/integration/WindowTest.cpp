@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/board/RedisProcess.h"
 #include "tests/support/Commands.h"
 #include "tests/support/TempDir.h"
 
@@ -314,21 +312,6 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
 
 namespace {
 
-// A port nobody listens on now (the board takes it a moment later).
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // A player's play in the window, with mouse clicks only, ranked on a real board server: the
 // server replays its proof (frame steps of a real clock included) to the same score.
 TEST(WindowTest, AWindowedPlayWithMouseTapsIsRankedOnTheBoard) {
@@ -336,7 +319,7 @@ TEST(WindowTest, AWindowedPlayWithMouseTapsIsRankedOnTheBoard) {
         if (!Installed(tool))
             GTEST_SKIP() << tool << " is not installed (scripts/deps installs it)";
     fc::test::TempDir tmp("window-board");
-    const int port = FreePort();
+    const int port = board::test::FreePort();
     Child board({FROSTCLIMB_BOARD_BIN, "--listen", "127.0.0.1:" + std::to_string(port), "--store",
                  "sqlite:" + tmp.File("board.sqlite")},
                 {});
