@@ -139,6 +139,22 @@ bool DisplayFree(int n) {
            !fs::exists("/tmp/.X" + std::to_string(n) + "-lock");
 }
 
+// The environment of the game in a window on `display`, with a dummy audio device.
+std::map<std::string, std::optional<std::string>> WindowedGame(const std::string& display,
+                                                               const fc::test::TempDir& tmp) {
+    // Under LeakSanitizer: SDL's desktop session link leaves a block of the system's D-Bus
+    // library allocated at exit, which is not the game's to free.
+    const std::string suppressions = tmp.File("lsan.supp");
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::string lsan =
+        std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") + std::string(":") : "";
+    lsan += "suppressions=" + suppressions;
+    return {{"DISPLAY", display},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"SDL_VIDEODRIVER", std::nullopt},
+            {"LSAN_OPTIONS", lsan}};
+}
+
 // Where the game's window is on the X screen.
 struct WindowPlace {
     std::map<std::string, double> g;  // X, Y, WIDTH, HEIGHT
@@ -234,17 +250,7 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
         game,  "--data-dir", tmp.File("window"), "--frames", "900", "--trace",
         trace, "--dump-ui",  windowUi,           "--record", record};
     argv.insert(argv.end(), common.begin(), common.end());
-    // Under LeakSanitizer: SDL's desktop session link leaves a block of the system's D-Bus
-    // library allocated at exit, which is not the game's to free.
-    const std::string suppressions = tmp.File("lsan.supp");
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-    std::string lsan =
-        std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") + std::string(":") : "";
-    lsan += "suppressions=" + suppressions;
-    Child frostclimb(argv, {{"DISPLAY", display},
-                            {"SDL_AUDIODRIVER", "dummy"},
-                            {"SDL_VIDEODRIVER", std::nullopt},
-                            {"LSAN_OPTIONS", lsan}});
+    Child frostclimb(argv, WindowedGame(display, tmp));
     ASSERT_TRUE(frostclimb.Started());
 
     ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }))
@@ -332,11 +338,10 @@ TEST(WindowTest, AWindowedPlayWithMouseTapsIsRankedOnTheBoard) {
     ASSERT_FALSE(display.empty()) << "no virtual X server could be started";
     const std::string x = "DISPLAY=" + display + " ";
     const std::string trace = tmp.File("trace.jsonl");
-    Child game(
-        {FROSTCLIMB_BIN, "--data-dir", tmp.File("data"), "--until-gameover", "--seed", "3",
-         "--server", "file:///nonexistent/", "--board", "http://127.0.0.1:" + std::to_string(port),
-         "--trace", trace},
-        {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt}});
+    Child game({FROSTCLIMB_BIN, "--data-dir", tmp.File("data"), "--until-gameover", "--seed", "3",
+                "--server", "file:///nonexistent/", "--board",
+                "http://127.0.0.1:" + std::to_string(port), "--trace", trace},
+               WindowedGame(display, tmp));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }));
     const std::optional<WindowPlace> window = FindWindow(x);
