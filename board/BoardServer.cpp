@@ -328,11 +328,12 @@ std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
     auto job = m_pool.Submit([record = record, replay] { return Replay(record, replay); });
     if (!job) return Refusal{503, "too many replays waiting; try again later", 10};
     const ReplayResult result = job->get();
+    if (result.finished && result.score == score) return std::nullopt;
+    // A replay costs what it costs once: its ticket is spent whatever the verdict, and the
+    // refusal never names the score reached, which would let a ticket be tried score by score.
+    m_store.UseTicket(ticket.id);
     if (!result.finished) return Refusal{422, result.error};
-    if (result.score != score)
-        return Refusal{422, "the replay reaches " + std::to_string(result.score) + ", not " +
-                                std::to_string(score)};
-    return std::nullopt;
+    return Refusal{422, "the replay does not reach the score sent"};
 }
 
 void BoardServer::CommitScore(httplib::Response& res, int version, const Ticket& ticket,

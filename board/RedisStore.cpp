@@ -236,6 +236,13 @@ std::optional<Ticket> RedisStore::FindTicket(const std::string& id) {
                   Str(r->element[3]) != "0"};
 }
 
+void RedisStore::UseTicket(const std::string& id) {
+    Lease lease(*this);
+    // Only a ticket that is there: HSET on a gone one would make a half ticket.
+    if (Int(lease.Run({"EXISTS", Key("ticket", id)}).get()) == 1)
+        lease.Run({"HSET", Key("ticket", id), "used", "1"});
+}
+
 std::optional<Submission> RedisStore::FindSubmission(const std::string& hash) {
     Lease lease(*this);
     Reply r = lease.Run({"HMGET", Key("sub", hash), "player", "score", "best", "rank", "players"});

@@ -161,6 +161,12 @@ std::optional<Ticket> SqliteStore::FindTicket(const std::string& id) {
     return Ticket{id, s.Text(0), s.Int64(1), s.Int64(2), s.Int64(3) != 0};
 }
 
+void SqliteStore::UseTicket(const std::string& id) {
+    std::lock_guard lock(m_mutex);
+    SqliteStatement s = Prepare(m_db, "UPDATE tickets SET used = 1 WHERE id = ?");
+    Row(s.BindText(1, id));
+}
+
 std::optional<Submission> SqliteStore::FindSubmission(const std::string& hash) {
     std::lock_guard lock(m_mutex);
     SqliteStatement s =

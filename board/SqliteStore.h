@@ -23,6 +23,7 @@ public:
     bool DeletePlayer(const std::string& id) override;
     void AddTicket(const Ticket& ticket, long long lifetimeSeconds) override;
     std::optional<Ticket> FindTicket(const std::string& id) override;
+    void UseTicket(const std::string& id) override;
     std::optional<Submission> FindSubmission(const std::string& recordHash) override;
     CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
                          const std::string& record, long long score, Standing& standing) override;

@@ -70,6 +70,8 @@ public:
     /// `lifetimeSeconds` lets a store forget the ticket some time after it expired.
     virtual void AddTicket(const Ticket& ticket, long long lifetimeSeconds) = 0;
     virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
+    /// Marks the ticket used without a score: its play was replayed and refused.
+    virtual void UseTicket(const std::string& id) = 0;
 
     virtual std::optional<Submission> FindSubmission(const std::string& recordHash) = 0;
     /// In one step: marks the ticket used, keeps the record's hash for its player, raises the

@@ -35,7 +35,8 @@ TEST_P(BoardServerTest, PlayersGetANameOrAPseudonymAndBadNamesAreRefused) {
         EXPECT_TRUE(IsPseudonym(r.body["name"])) << r.text;
     }
     const Reply shown = Call("GET", "/v1/players/" + named.id, nullptr);
-    EXPECT_EQ(shown.body, (json{{"name", named.name}, {"best", 0}, {"rank", nullptr}, {"players", 0}}));
+    EXPECT_EQ(shown.body,
+              (json{{"name", named.name}, {"best", 0}, {"rank", nullptr}, {"players", 0}}));
     EXPECT_EQ(Call("GET", "/v1/players/nosuchplayer", nullptr).status, 404);
 
     const struct {
@@ -82,13 +83,21 @@ TEST_P(BoardServerTest, CallsNeedTheirPlayersToken) {
 
 TEST_P(BoardServerTest, AReplayedRecordCountsAndARetryGetsTheSameAnswer) {
     const Account a = NewPlayer("Ann");
+    // A raised score is refused without the score the replay reached (a ticket is no oracle),
+    // and the replay spends the ticket: the true score cannot follow on it.
+    {
+        const auto [spent, tried] = PlayTicket(a);
+        const Reply raised = Submit(a, tried.score + 1, spent.id, tried.record);
+        EXPECT_EQ(raised.status, 422);
+        EXPECT_NE(raised.text.find("does not reach the score sent"), std::string::npos)
+            << raised.text;
+        EXPECT_EQ(raised.text.find(std::to_string(tried.score)), std::string::npos) << raised.text;
+        const Reply after = Submit(a, tried.score, spent.id, tried.record);
+        EXPECT_EQ(after.status, 422);
+        EXPECT_NE(after.text.find("the ticket was used"), std::string::npos) << after.text;
+    }
     const auto [ticket, play] = PlayTicket(a);
     ASSERT_GT(play.score, 0);
-    // A raised score is refused and leaves the ticket for the true one.
-    const Reply raised = Submit(a, play.score + 1, ticket.id, play.record);
-    EXPECT_EQ(raised.status, 422);
-    EXPECT_NE(raised.text.find("the replay reaches " + std::to_string(play.score)), std::string::npos)
-        << raised.text;
     const Reply ok = Submit(a, play.score, ticket.id, play.record);
     ASSERT_EQ(ok.status, 200) << ok.text;
     const json expected = {{"accepted", true}, {"best", play.score}, {"rank", 1}, {"players", 1}};
@@ -120,7 +129,8 @@ TEST_P(BoardServerTest, TicketsThatDoNotFitTheRecordAreRefused) {
     };
     auto withTicket = [&](const std::string& id) { return withTicketLine("ticket " + id + "\n"); };
     std::string otherSeed = play.record;
-    otherSeed.replace(otherSeed.find("seed "), otherSeed.find('\n', otherSeed.find("seed ")) - otherSeed.find("seed "),
+    otherSeed.replace(otherSeed.find("seed "),
+                      otherSeed.find('\n', otherSeed.find("seed ")) - otherSeed.find("seed "),
                       "seed " + std::to_string(ticket.seed + 1));
     const struct {
         const char* what;
@@ -160,7 +170,9 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         s.limits.maxBytes = limit;
         s.idleFrames = 300;
     });
-    const std::string head = "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
+    const std::string head =
+        "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
+    // Refused before any replay: the ticket stays good.
     const struct {
         const char* what;
         std::string record;
@@ -174,20 +186,40 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,
          "version 2 are not ranked"},
         {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},
-        {"with a bad line", head + "10 fly away\n", 422, "refused the record"},
         {"not a record", "hello", 422, "must start with a frame"},
         {"with two seed lines", head + "seed 5\n", 422, "second seed"},
-        {"ending before its game over", head + "screen 640x1136\n10 tap\n", 422,
-         "before its game over"},
     };
     for (const auto& c : cases) {
         const Reply r = Submit(a, play.score, ticket.id, c.record);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.text;
         EXPECT_NE(r.text.find(c.reason), std::string::npos) << c.what << ": " << r.text;
     }
+    // Refused by the replay: each spends a ticket of its own.
+    const struct {
+        const char* what;
+        std::string events;
+        std::string reason;
+    } replayed[] = {
+        {"with a bad line", "10 fly away\n", "refused the record"},
+        {"ending before its game over", "screen 640x1136\n10 tap\n", "before its game over"},
+    };
+    for (const auto& c : replayed) {
+        const TicketInfo own = NewTicket(a);
+        const std::string record =
+            "version 1\nseed " + std::to_string(own.seed) + "\nticket " + own.id + "\n" + c.events;
+        const Reply r = Submit(a, 1, own.id, record);
+        EXPECT_EQ(r.status, 422) << c.what << ": " << r.text;
+        EXPECT_NE(r.text.find(c.reason), std::string::npos) << c.what << ": " << r.text;
+        EXPECT_NE(Submit(a, 1, own.id, record).text.find("the ticket was used"), std::string::npos)
+            << c.what;
+    }
     EXPECT_EQ(Call("POST", "/v1/scores", "[]", a.token).status, 400);
-    EXPECT_EQ(Call("POST", "/v1/scores", {{"player", a.id}, {"score", "9"}, {"ticket", ticket.id},
-                                          {"record", play.record}}, a.token).status, 400);
+    EXPECT_EQ(
+        Call("POST", "/v1/scores",
+             {{"player", a.id}, {"score", "9"}, {"ticket", ticket.id}, {"record", play.record}},
+             a.token)
+            .status,
+        400);
     EXPECT_EQ(Submit(a, -1, ticket.id, play.record).status, 400);
 
     Restart([](ServerSettings& s) { s.retired = {1}; });
@@ -195,7 +227,8 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
     EXPECT_EQ(retired.status, 422);
     EXPECT_NE(retired.text.find("retired"), std::string::npos) << retired.text;
     Restart([](ServerSettings& s) { s.retired.clear(); });
-    EXPECT_EQ(Submit(a, play.score, ticket.id, play.record).status, 200) << "nothing was used";
+    const Reply last = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(last.status, 200) << "nothing was used: " << last.text;
 }
 
 TEST_P(BoardServerTest, APlayerSendingTooOftenWaitsAMinute) {
@@ -234,7 +267,8 @@ TEST_P(BoardServerTest, DeletingAPlayerRemovesTheirScores) {
     EXPECT_EQ(Call("POST", "/v1/tickets", json::object(), a.token).status, 401);
     // The record is forgotten with them: someone else may send that run now.
     const Account b = NewPlayer("Bob");
-    EXPECT_EQ(Submit(b, play.score, ticket.id, play.record).status, 422) << "but not on Ann's ticket";
+    EXPECT_EQ(Submit(b, play.score, ticket.id, play.record).status, 422)
+        << "but not on Ann's ticket";
 }
 
 TEST_P(BoardServerTest, TheTopListGoesBestFirstAndEqualScoresShareARank) {
@@ -253,10 +287,12 @@ TEST_P(BoardServerTest, TheTopListGoesBestFirstAndEqualScoresShareARank) {
     ASSERT_EQ(top.body["top"].size(), 3u) << top.text;
     EXPECT_EQ(top.body["players"], 3);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(top.body["top"][i]["score"], expected[i].first);
-    for (const auto& [who, score] : {std::pair{a, pa.score}, std::pair{b, pb.score}, std::pair{c, pc.score}}) {
+    for (const auto& [who, score] :
+         {std::pair{a, pa.score}, std::pair{b, pb.score}, std::pair{c, pc.score}}) {
         long long higher = 0;
         for (const auto& e : expected) higher += e.first > score;
-        EXPECT_EQ(Call("GET", "/v1/players/" + who.id, nullptr).body["rank"], higher + 1) << who.name;
+        EXPECT_EQ(Call("GET", "/v1/players/" + who.id, nullptr).body["rank"], higher + 1)
+            << who.name;
     }
     EXPECT_EQ(Call("GET", "/v1/top?n=1", nullptr).body["top"].size(), 1u);
     EXPECT_EQ(Call("GET", "/v1/top?n=0", nullptr).status, 400);
