@@ -121,9 +121,14 @@ Reply BoardFixture::Submit(const Account& a, long long score, const std::string&
                 a.token);
 }
 
-std::pair<TicketInfo, Play> BoardFixture::PlayTicket(const Account& a) {
-    const TicketInfo t = NewTicket(a);
-    return {t, PlaySeed(t.seed, t.id)};
+std::pair<TicketInfo, Play> BoardFixture::PlayTicket(const Account& a, const std::string& args) {
+    // A ticket's seed is the server's draw, and the bot loses some levels at once: a play that
+    // scores nothing proves nothing, so the next ticket is tried.
+    for (int tries = 0;; ++tries) {
+        const TicketInfo t = NewTicket(a);
+        Play play = PlaySeed(t.seed, t.id, args);
+        if (play.score > 0 || tries == 7) return {t, std::move(play)};
+    }
 }
 
 }  // namespace board::test

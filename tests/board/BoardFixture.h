@@ -65,8 +65,9 @@ protected:
     TicketInfo NewTicket(const Account& a);
     Reply Submit(const Account& a, long long score, const std::string& ticket,
                  const std::string& record);
-    /// A new ticket for `a`, played: the ticket and its play.
-    std::pair<TicketInfo, Play> PlayTicket(const Account& a);
+    /// A new ticket for `a`, played (with `args`, as PlaySeed): the ticket and its play, the
+    /// first of up to eight tickets whose play scores.
+    std::pair<TicketInfo, Play> PlayTicket(const Account& a, const std::string& args = "");
 
     std::unique_ptr<fc::test::TempDir> m_dir;
     std::unique_ptr<Store> m_store;

@@ -55,8 +55,7 @@ TEST_P(OfflineReplayTest, APlayIsAcceptedOnTheDownloadsItsRecordCarries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const TicketInfo t = NewTicket(a);
-        const Play play = PlaySeed(t.seed, t.id, c.args);
+        const auto [t, play] = PlayTicket(a, c.args);
         ASSERT_GT(play.score, 0);
         EXPECT_NE(play.record.find("\nserver " + c.server + "\n"), std::string::npos)
             << play.record.substr(0, 300);

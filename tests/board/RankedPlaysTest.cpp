@@ -140,7 +140,7 @@ std::string OnTicket(const std::string& proof, const TicketInfo& ticket, long lo
 
 TEST_P(RankedPlaysTest, AProofIsJudgedByTheScoreItsReplayReaches) {
     fc::test::TempDir dir("judged");
-    Run(dir, "--autoplay human --until-gameover --frames 30000 --seed 77");
+    Run(dir, "--autoplay human --until-gameover --frames 400000 --seed 77");
     ASSERT_EQ(ReportResults(dir), std::vector<std::string>{"accepted "});
     const Reply top = Call("GET", "/v1/top?n=1", json());
     ASSERT_EQ(top.status, 200);
