@@ -121,6 +121,24 @@ Reply BoardFixture::Submit(const Account& a, long long score, const std::string&
                 a.token);
 }
 
+json BoardFixture::Run(const fc::test::TempDir& dir, const std::string& args) {
+    int code = -1;
+    const std::string out = fc::test::RunCommand(
+        std::string(FROSTCLIMB_BIN) + " --headless --board " + Url() + " --data-dir " +
+            dir.File("data") + " --trace " + dir.File("trace.jsonl") + " --dump-ui " +
+            dir.File("ui.json") + " --status " + args,
+        &code);
+    EXPECT_EQ(code, 0) << out;
+    return json::parse(out.substr(out.rfind('{')), nullptr, false);
+}
+
+std::vector<json> BoardFixture::Events(const fc::test::TempDir& dir, const std::string& name) {
+    std::vector<json> out;
+    for (const json& e : fc::test::ReadTrace(dir.File("trace.jsonl")))
+        if (e["event"] == name) out.push_back(e);
+    return out;
+}
+
 std::pair<TicketInfo, Play> BoardFixture::PlayTicket(const Account& a, const std::string& args) {
     // A ticket's seed is the server's draw, and the bot loses some levels at once: a play that
     // scores nothing proves nothing, so the next ticket is tried.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "board/BoardServer.h"
 #include "board/Store.h"
@@ -65,6 +66,13 @@ protected:
     TicketInfo NewTicket(const Account& a);
     Reply Submit(const Account& a, long long score, const std::string& ticket,
                  const std::string& record);
+    /// The server's base address.
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    /// The game headless on this board with its data, trace and interface dump in `dir`
+    /// ("data", "trace.jsonl", "ui.json") and `args`: its status line.
+    nlohmann::json Run(const fc::test::TempDir& dir, const std::string& args);
+    /// The events named `name` of that run's trace.
+    std::vector<nlohmann::json> Events(const fc::test::TempDir& dir, const std::string& name);
     /// A new ticket for `a`, played (with `args`, as PlaySeed): the ticket and its play, the
     /// first of up to eight tickets whose play scores.
     std::pair<TicketInfo, Play> PlayTicket(const Account& a, const std::string& args = "");

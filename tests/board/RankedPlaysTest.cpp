@@ -47,23 +47,6 @@ private:
 
 class RankedPlaysTest : public BoardFixture {
 protected:
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-
-    json Run(const fc::test::TempDir& dir, const std::string& args) {
-        int code = -1;
-        const std::string out = fc::test::RunCommand(
-            std::string(FROSTCLIMB_BIN) + " --headless --board " + Url() + " --data-dir " +
-                dir.File("data") + " --trace " + dir.File("trace.jsonl") + " --status " + args,
-            &code);
-        EXPECT_EQ(code, 0) << out;
-        return json::parse(out.substr(out.rfind('{')), nullptr, false);
-    }
-    std::vector<json> Events(const fc::test::TempDir& dir, const std::string& name) {
-        std::vector<json> out;
-        for (const json& e : fc::test::ReadTrace(dir.File("trace.jsonl")))
-            if (e["event"] == name) out.push_back(e);
-        return out;
-    }
     // What the game was told of each of its reports.
     std::vector<std::string> ReportResults(const fc::test::TempDir& dir) {
         std::vector<std::string> out;

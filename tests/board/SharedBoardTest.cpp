@@ -22,27 +22,9 @@ using nlohmann::json;
 
 class SharedBoardTest : public BoardFixture {
 protected:
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-
-    json Run(const fc::test::TempDir& dir, const std::string& args) {
-        int code = -1;
-        const std::string out = fc::test::RunCommand(
-            std::string(FROSTCLIMB_BIN) + " --headless --board " + Url() + " --data-dir " +
-                dir.File("data") + " --trace " + dir.File("trace.jsonl") + " --dump-ui " +
-                dir.File("ui.json") + " --status " + args,
-            &code);
-        EXPECT_EQ(code, 0) << out;
-        return json::parse(out.substr(out.rfind('{')), nullptr, false);
-    }
     // A first short start makes the player and keeps a ticket; the next start's play is ranked.
     json RankedPlay(const fc::test::TempDir& dir, long seed) {
         return Run(dir, "--autoplay human --until-gameover --seed " + std::to_string(seed));
-    }
-    std::vector<json> Events(const fc::test::TempDir& dir, const std::string& name) {
-        std::vector<json> out;
-        for (const json& e : fc::test::ReadTrace(dir.File("trace.jsonl")))
-            if (e["event"] == name) out.push_back(e);
-        return out;
     }
     std::string RankText(const fc::test::TempDir& dir) {
         std::ifstream in(dir.File("ui.json"));
