@@ -226,9 +226,9 @@ void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& r
     std::string name;
     if (body->contains("name") && !(*body)["name"].is_null()) {
         if (!(*body)["name"].is_string()) return Refuse(res, 400, "the name must be a string");
-        name = (*body)["name"].get<std::string>();
-        if (const std::string problem = NameProblem(name); !problem.empty())
-            return Refuse(res, 400, problem);
+        NameCheck checked = CheckName((*body)["name"].get<std::string>());
+        if (!checked.problem.empty()) return Refuse(res, 400, checked.problem);
+        name = std::move(checked.name);
     }
     if (name.empty()) name = MakePseudonym();
     const std::string token = RandomHex(32);

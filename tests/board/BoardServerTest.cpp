@@ -66,6 +66,18 @@ TEST_P(BoardServerTest, PlayersGetANameOrAPseudonymAndBadNamesAreRefused) {
     EXPECT_EQ(NewPlayer(accents).name, accents);
 }
 
+TEST_P(BoardServerTest, TheStoredNameIsTheCleanedOneAndDisguisedNamesAreRefused) {
+    // Decomposed and padded: kept in NFC without the spaces, as the board then shows it.
+    const Account a = NewPlayer("  O\u0308laf  ");
+    EXPECT_EQ(a.name, "Ölaf");
+    EXPECT_EQ(Call("GET", "/v1/players/" + a.id, nullptr).body["name"], "Ölaf");
+    for (const char* sent : {"\u202EKCITSYOJ", "   ", "Z\u0336\u0353\u0336\u0353"}) {
+        const Reply r = Call("POST", "/v1/players", {{"name", sent}});
+        EXPECT_EQ(r.status, 400) << sent;
+        EXPECT_NE(r.body.value("error", "").find("the name"), std::string::npos) << r.text;
+    }
+}
+
 TEST_P(BoardServerTest, CallsNeedTheirPlayersToken) {
     const Account a = NewPlayer("A"), b = NewPlayer("B");
     EXPECT_EQ(Call("POST", "/v1/tickets", json::object()).status, 401);
