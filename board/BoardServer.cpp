@@ -409,10 +409,14 @@ void BoardServer::Page(const httplib::Request&, httplib::Response& res) {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<title>Frostclimb: top 100</title>\n<style>\n"
-        "body{font-family:sans-serif;margin:0 auto;max-width:32em;padding:1em}\n"
-        "table{width:100%;border-collapse:collapse}\n"
-        "td,th{padding:.4em;border-bottom:1px solid #ccc;text-align:left}\n"
-        "td.score,th.score,td.rank{text-align:right}\n"
+        "body{font-family:sans-serif;margin:0 auto;max-width:32em;padding:1em .5em}\n"
+        // Fixed layout: the header row sets the columns, so no name can widen its column and
+        // push the scores off a narrow phone; a long name ends in an ellipsis instead.
+        "table{width:100%;border-collapse:collapse;table-layout:fixed}\n"
+        "td,th{padding:.4em .3em;border-bottom:1px solid #ccc;text-align:left;white-space:nowrap}\n"
+        "td.name{overflow:hidden;text-overflow:ellipsis}\n"
+        ".rank{width:2em}.score{width:5em}.run{width:3.5em}\n"
+        ".rank,.score{text-align:right;font-variant-numeric:tabular-nums}\n"
         "</style>\n</head>\n<body>\n<h1>Frostclimb: top 100</h1>\n";
     html += "<p id=\"players\">" + std::to_string(players) +
             (players == 1 ? " player" : " players") + " on the board</p>\n";
