@@ -32,9 +32,11 @@ TEST(PlayerNamesTest, NamesAreKeptInNfcWithoutTheSpacesAround) {
         {"กี่", "กี่"},                                // two marks on one consonant
         {"e\u0301\u0301\u0301", "é\u0301\u0301"},  // marks counted after NFC
         {"葛\U000E0100城", "葛\U000E0100城"},      // a kanji's registered form
+        // Joiners inside emoji sequences, skin tones, a keycap.
         {"👨‍👩‍👧 ❤️‍🔥 🏳️‍🌈 👍🏽 1️⃣",
-         "👨‍👩‍👧 ❤️‍🔥 🏳️‍🌈 👍🏽 1️⃣"},  // joiners inside
-                                                                               // emoji
+         "👨‍👩‍👧 ❤️‍🔥 🏳️‍🌈 👍🏽 1️⃣"},
+        {"🏃‍♀️ 🐻‍❄️ 👨‍❤️‍👨",
+         "🏃‍♀️ 🐻‍❄️ 👨‍❤️‍👨"},
         {Repeat("e\u0301", 24), Repeat("é", 24)},  // 48 code points sent, 24 kept
         {Repeat(" ", 2) + Repeat("a", 24) + Repeat(" ", 3), Repeat("a", 24)},
     };
@@ -56,6 +58,7 @@ TEST(PlayerNamesTest, NamesThatHideOrDisguiseTheirTextAreRefused) {
         {"Ann\u200BBo", "invisible format"},
         {"Ann\u200DBo", "invisible format"},  // a joiner between letters joins nothing
         {"\u200D👍", "invisible format"},
+        {"👍\u200D", "invisible format"},
         {"Ann\u00AD", "invisible format"},
         {"\uFEFFAnn", "invisible format"},
         {"🏴\U000E0067\U000E0062\U000E007F", "invisible format"},
