@@ -17,14 +17,14 @@ protected:
     }
     Player Add(const std::string& id) {
         Player p{id, "name-" + id, "hash-" + id};
-        EXPECT_TRUE(m_store->AddPlayer(p));
+        EXPECT_EQ(m_store->AddPlayer(p), AddOutcome::Added);
         return p;
     }
     // One accepted record of `score` for `player` on `version`; its text is "run N", N
     // counting the records of the test.
     CommitOutcome Score(const std::string& player, long long score, int version = 1) {
         const Ticket t{"ticket-" + std::to_string(++m_tickets), player, 7, 0, false};
-        m_store->AddTicket(t, 60);
+        m_store->AddTicket(t, 60, 16);
         Standing s;
         return m_store->Commit(version, t, "record-" + std::to_string(m_tickets),
                                "run " + std::to_string(m_tickets), score, s);
@@ -79,10 +79,11 @@ TEST_P(StoreTest, EachVersionHasItsOwnBoard) {
 
 TEST_P(StoreTest, ACommitIsAllOrNothing) {
     const Player a = Add("a");
-    EXPECT_FALSE(m_store->AddPlayer(a)) << "ids are unique";
+    EXPECT_EQ(m_store->AddPlayer({"a", "another name", "another hash"}), AddOutcome::IdTaken)
+        << "ids are unique";
     EXPECT_EQ(m_store->FindPlayerByToken("hash-a")->id, "a");
     const Ticket t{"t1", "a", 99, 123, false};
-    m_store->AddTicket(t, 60);
+    m_store->AddTicket(t, 60, 16);
     const std::optional<Ticket> found = m_store->FindTicket("t1");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->seed, 99);
@@ -96,7 +97,7 @@ TEST_P(StoreTest, ACommitIsAllOrNothing) {
     EXPECT_EQ(m_store->Commit(1, t, "h2", "run h2", 20, s), CommitOutcome::TicketUsed);
 
     const Ticket t2{"t2", "a", 99, 123, false};
-    m_store->AddTicket(t2, 60);
+    m_store->AddTicket(t2, 60, 16);
     EXPECT_EQ(m_store->Commit(1, t2, "h1", "run h1 again", 20, s), CommitOutcome::RecordTaken);
     EXPECT_FALSE(m_store->FindTicket("t2")->used) << "a refused commit leaves the ticket unused";
     EXPECT_EQ(m_store->StandingOf(1, "a").best, 12);
