@@ -272,11 +272,14 @@ void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& r
         if (const std::string problem = NameProblem(name); !problem.empty())
             return Refuse(res, 400, problem);
     }
-    const int perHour = m_settings.playersPerAddressHour;
+    const std::string address = AddressKey(req.remote_addr);
+    const int perHour = m_settings.playersPerAddressHour, perDay = m_settings.playersPerAddressDay;
     if (std::optional<Refusal> refusal =
             Take(m_store,
-                 {{{"players-by-address:" + AddressKey(req.remote_addr), perHour, 60 * 60},
-                   "more than " + std::to_string(perHour) + " players made an hour from this address"}},
+                 {{{"players-by-address:" + address, perHour, 60 * 60},
+                   "more than " + std::to_string(perHour) + " players made an hour from this address"},
+                  {{"players-by-address-day:" + address, perDay, 24 * 60 * 60},
+                   "more than " + std::to_string(perDay) + " players made a day from this address"}},
                  m_settings.clock()))
         return Refuse(res, *refusal);
     // A name given is theirs or refused; a pseudonym taken is drawn again, so none repeats.

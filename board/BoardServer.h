@@ -43,8 +43,9 @@ struct ServerSettings {
     /// Limits counted in the store, shared by every server on it; 0 turns one off. An address is
     /// an IPv4 address or an IPv6 /64.
     int submissionsPerMinute = 30;  ///< by one player
-    int submissionsPerAddressMinute = 120;
-    int playersPerAddressHour = 120;
+    int submissionsPerAddressMinute = 240;
+    int playersPerAddressHour = 300;
+    int playersPerAddressDay = 1000;
     std::string certFile, keyFile;  ///< both set: HTTPS
     /// Seconds since the epoch; a test may move it.
     std::function<long long()> clock = [] {

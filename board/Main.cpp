@@ -21,7 +21,8 @@ const char* const USAGE =
     "usage: frostclimb-board --listen HOST:PORT [--store sqlite:PATH | --store redis://HOST:PORT]\n"
     "                        [--workers N] [--queue N] [--game [VERSION=]PATH] [--retire VERSION]\n"
     "                        [--submissions-per-minute N] [--submissions-per-address-minute N]\n"
-    "                        [--players-per-address-hour N] [--tickets-per-player N]\n"
+    "                        [--players-per-address-hour N] [--players-per-address-day N]\n"
+    "                        [--tickets-per-player N]\n"
     "                        [--cert FILE --key FILE]\n"
     "  limits are shared by every server on one store; 0 turns one off\n";
 
@@ -97,6 +98,9 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         } else if (a == "--players-per-address-hour") {
             if (!ParseInt(v, 0, 1000000, n)) return Fail("--players-per-address-hour needs a count");
             o.settings.playersPerAddressHour = static_cast<int>(n);
+        } else if (a == "--players-per-address-day") {
+            if (!ParseInt(v, 0, 1000000, n)) return Fail("--players-per-address-day needs a count");
+            o.settings.playersPerAddressDay = static_cast<int>(n);
         } else if (a == "--tickets-per-player") {
             if (!ParseInt(v, 1, 10000, n)) return Fail("--tickets-per-player needs a count 1..10000");
             o.settings.ticketsPerPlayer = static_cast<int>(n);

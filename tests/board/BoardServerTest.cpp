@@ -263,6 +263,7 @@ TEST_P(BoardServerTest, TwoServersOnOneStoreShareTheLimits) {
     Restart([](ServerSettings& s) {
         s.submissionsPerMinute = 2;
         s.playersPerAddressHour = 3;
+        s.playersPerAddressDay = 5;
     });
     const std::unique_ptr<Store> store = MakeStore(GetParam(), *m_dir, m_prefix);
     BoardServer other(*store, m_settings);
@@ -294,6 +295,11 @@ TEST_P(BoardServerTest, TwoServersOnOneStoreShareTheLimits) {
         << fourth.text;
     m_now += 3600;
     EXPECT_EQ(call("/v1/players", json::object()).status, 200) << "an hour later";
+    EXPECT_EQ(call("/v1/players", json::object()).status, 200);
+    const Reply sixth = call("/v1/players", json::object());
+    EXPECT_EQ(sixth.status, 429) << sixth.text;
+    EXPECT_EQ(sixth.retryAfter, std::to_string(23 * 3600));
+    EXPECT_NE(sixth.text.find("more than 5 players made a day"), std::string::npos) << sixth.text;
     other.Stop();
 }
 
