@@ -123,10 +123,9 @@ std::optional<Refusal> Take(Store& store, const std::vector<NamedLimit>& limits,
     if (on.empty()) return std::nullopt;
     const std::optional<RateWait> wait = store.TakeSlots(on, now);
     if (!wait) return std::nullopt;
-    return Refusal{429,
-                   *reasons.at(wait->limit) + "; try again in " + std::to_string(wait->seconds) +
-                       " s",
-                   static_cast<int>(wait->seconds)};
+    return Refusal{
+        429, *reasons.at(wait->limit) + "; try again in " + std::to_string(wait->seconds) + " s",
+        static_cast<int>(wait->seconds)};
 }
 
 // Tries at a name for a player who gave none before giving up; each fails only when the drawn
@@ -253,13 +252,13 @@ std::optional<Refusal> BoardServer::WithinRate(const std::string& player,
                                                const std::string& address) {
     const int perPlayer = m_settings.submissionsPerMinute;
     const int perAddress = m_settings.submissionsPerAddressMinute;
-    return Take(m_store,
-                {{{"submissions-by-player:" + player, perPlayer, 60},
-                  "more than " + std::to_string(perPlayer) + " submissions a minute"},
-                 {{"submissions-by-address:" + AddressKey(address), perAddress, 60},
-                  "more than " + std::to_string(perAddress) +
-                      " submissions a minute from this address"}},
-                m_settings.clock());
+    return Take(
+        m_store,
+        {{{"submissions-by-player:" + player, perPlayer, 60},
+          "more than " + std::to_string(perPlayer) + " submissions a minute"},
+         {{"submissions-by-address:" + AddressKey(address), perAddress, 60},
+          "more than " + std::to_string(perAddress) + " submissions a minute from this address"}},
+        m_settings.clock());
 }
 
 void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& res) {
@@ -274,13 +273,13 @@ void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& r
     }
     const std::string address = AddressKey(req.remote_addr);
     const int perHour = m_settings.playersPerAddressHour, perDay = m_settings.playersPerAddressDay;
-    if (std::optional<Refusal> refusal =
-            Take(m_store,
-                 {{{"players-by-address:" + address, perHour, 60 * 60},
-                   "more than " + std::to_string(perHour) + " players made an hour from this address"},
-                  {{"players-by-address-day:" + address, perDay, 24 * 60 * 60},
-                   "more than " + std::to_string(perDay) + " players made a day from this address"}},
-                 m_settings.clock()))
+    if (std::optional<Refusal> refusal = Take(
+            m_store,
+            {{{"players-by-address:" + address, perHour, 60 * 60},
+              "more than " + std::to_string(perHour) + " players made an hour from this address"},
+             {{"players-by-address-day:" + address, perDay, 24 * 60 * 60},
+              "more than " + std::to_string(perDay) + " players made a day from this address"}},
+            m_settings.clock()))
         return Refuse(res, *refusal);
     // A name given is theirs or refused; a pseudonym taken is drawn again, so none repeats.
     const bool given = !name.empty();

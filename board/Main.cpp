@@ -96,13 +96,15 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
                 return Fail("--submissions-per-address-minute needs a count");
             o.settings.submissionsPerAddressMinute = static_cast<int>(n);
         } else if (a == "--players-per-address-hour") {
-            if (!ParseInt(v, 0, 1000000, n)) return Fail("--players-per-address-hour needs a count");
+            if (!ParseInt(v, 0, 1000000, n))
+                return Fail("--players-per-address-hour needs a count");
             o.settings.playersPerAddressHour = static_cast<int>(n);
         } else if (a == "--players-per-address-day") {
             if (!ParseInt(v, 0, 1000000, n)) return Fail("--players-per-address-day needs a count");
             o.settings.playersPerAddressDay = static_cast<int>(n);
         } else if (a == "--tickets-per-player") {
-            if (!ParseInt(v, 1, 10000, n)) return Fail("--tickets-per-player needs a count 1..10000");
+            if (!ParseInt(v, 1, 10000, n))
+                return Fail("--tickets-per-player needs a count 1..10000");
             o.settings.ticketsPerPlayer = static_cast<int>(n);
         } else if (a == "--cert") {
             o.cert = v;

@@ -276,13 +276,17 @@ RedisStore::~RedisStore() {
 
 AddOutcome RedisStore::AddPlayer(const Player& p) {
     Lease lease(*this);
-    switch (Int(lease.Run({"EVAL", ADD_PLAYER_SCRIPT, "4", Key("player", p.id), m_prefix + "names",
-                           m_prefix + "name-keys", Key("token", p.tokenHash), p.id, p.name,
-                           NameKey(p.name), p.tokenHash})
+    switch (Int(lease
+                    .Run({"EVAL", ADD_PLAYER_SCRIPT, "4", Key("player", p.id), m_prefix + "names",
+                          m_prefix + "name-keys", Key("token", p.tokenHash), p.id, p.name,
+                          NameKey(p.name), p.tokenHash})
                     .get())) {
-        case 0: return AddOutcome::Added;
-        case 2: return AddOutcome::NameTaken;
-        default: return AddOutcome::IdTaken;
+        case 0:
+            return AddOutcome::Added;
+        case 2:
+            return AddOutcome::NameTaken;
+        default:
+            return AddOutcome::IdTaken;
     }
 }
 
@@ -306,19 +310,21 @@ std::optional<Player> RedisStore::FindPlayer(const std::string& id) {
 
 bool RedisStore::DeletePlayer(const std::string& id) {
     Lease lease(*this);
-    return Int(lease.Run({"EVAL", DELETE_SCRIPT, "6", Key("player", id), m_prefix + "names",
-                          Key("player-subs", id), Key("player-boards", id), m_prefix + "name-keys",
-                          Key("player-tickets", id), id, m_prefix})
+    return Int(lease
+                   .Run({"EVAL", DELETE_SCRIPT, "6", Key("player", id), m_prefix + "names",
+                         Key("player-subs", id), Key("player-boards", id), m_prefix + "name-keys",
+                         Key("player-tickets", id), id, m_prefix})
                    .get()) == 1;
 }
 
 void RedisStore::AddTicket(const Ticket& t, long long lifetimeSeconds, int keepUnused) {
     Lease lease(*this);
-    if (Int(lease.Run({"EVAL", ADD_TICKET_SCRIPT, "2", Key("ticket", t.id),
-                       Key("player-tickets", t.player), t.player, std::to_string(t.seed),
-                       std::to_string(t.issued),
-                       std::to_string(std::max(lifetimeSeconds + TICKET_GRACE_SECONDS, 1LL)),
-                       std::to_string(std::max(keepUnused, 1)), Key("ticket", ""), t.id})
+    if (Int(lease
+                .Run({"EVAL", ADD_TICKET_SCRIPT, "2", Key("ticket", t.id),
+                      Key("player-tickets", t.player), t.player, std::to_string(t.seed),
+                      std::to_string(t.issued),
+                      std::to_string(std::max(lifetimeSeconds + TICKET_GRACE_SECONDS, 1LL)),
+                      std::to_string(std::max(keepUnused, 1)), Key("ticket", ""), t.id})
                 .get()) != 0)
         throw StoreError("ticket id taken");
 }
@@ -339,8 +345,7 @@ void RedisStore::UseTicket(const std::string& id) {
         lease.Run({"HSET", Key("ticket", id), "used", "1"});
 }
 
-std::optional<RateWait> RedisStore::TakeSlots(const std::vector<RateLimit>& limits,
-                                              long long now) {
+std::optional<RateWait> RedisStore::TakeSlots(const std::vector<RateLimit>& limits, long long now) {
     if (limits.empty()) return std::nullopt;
     std::vector<std::string> args = {"EVAL", TAKE_SCRIPT, std::to_string(limits.size())};
     for (const RateLimit& l : limits) args.push_back(Key("rate", l.key));

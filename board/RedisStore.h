@@ -28,8 +28,7 @@ public:
     void AddTicket(const Ticket& ticket, long long lifetimeSeconds, int keepUnused) override;
     std::optional<Ticket> FindTicket(const std::string& id) override;
     void UseTicket(const std::string& id) override;
-    std::optional<RateWait> TakeSlots(const std::vector<RateLimit>& limits,
-                                      long long now) override;
+    std::optional<RateWait> TakeSlots(const std::vector<RateLimit>& limits, long long now) override;
     std::optional<Submission> FindSubmission(const std::string& recordHash) override;
     CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
                          const std::string& record, long long score, Standing& standing) override;

@@ -109,8 +109,9 @@ bool RunUnique(SqliteStatement& s) {
 void AddNameKeys(sqlite3* db) {
     bool has = false;
     {
-        SqliteStatement columns = Prepare(db, "SELECT 1 FROM pragma_table_info('players') "
-                                              "WHERE name = 'name_key'");
+        SqliteStatement columns = Prepare(db,
+                                          "SELECT 1 FROM pragma_table_info('players') "
+                                          "WHERE name = 'name_key'");
         has = Row(columns);
     }
     if (!has) Exec(db, "ALTER TABLE players ADD COLUMN name_key TEXT");
@@ -165,15 +166,17 @@ SqliteStore::~SqliteStore() { sqlite3_close(m_db); }
 AddOutcome SqliteStore::AddPlayer(const Player& p) {
     std::lock_guard lock(m_mutex);
     const std::string key = NameKey(p.name);
-    SqliteStatement s = Prepare(
-        m_db, "INSERT INTO players (id, name, token_hash, name_key) VALUES (?, ?, ?, ?)");
-    if (RunUnique(s.BindText(1, p.id).BindText(2, p.name).BindText(3, p.tokenHash).BindText(4, key)))
+    SqliteStatement s =
+        Prepare(m_db, "INSERT INTO players (id, name, token_hash, name_key) VALUES (?, ?, ?, ?)");
+    if (RunUnique(
+            s.BindText(1, p.id).BindText(2, p.name).BindText(3, p.tokenHash).BindText(4, key)))
         return AddOutcome::Added;
     // Which key clashed, asked under the same lock. A token's hash never clashes in practice
     // (32 random bytes): it counts as a taken id, which a caller retries with new ones.
-    SqliteStatement named = Prepare(
-        m_db, "SELECT 1 FROM players WHERE name_key = ? AND NOT EXISTS (SELECT 1 FROM players "
-              "WHERE id = ?)");
+    SqliteStatement named =
+        Prepare(m_db,
+                "SELECT 1 FROM players WHERE name_key = ? AND NOT EXISTS (SELECT 1 FROM players "
+                "WHERE id = ?)");
     return Row(named.BindText(1, key).BindText(2, p.id)) ? AddOutcome::NameTaken
                                                          : AddOutcome::IdTaken;
 }
@@ -247,8 +250,8 @@ std::optional<RateWait> SqliteStore::TakeSlots(const std::vector<RateLimit>& lim
                                     "DELETE FROM rate_takes WHERE rowid IN (SELECT rowid FROM "
                                     "rate_takes WHERE until <= ? LIMIT ?)");
     Row(sweep.BindInt64(1, now).BindInt64(2, SWEEP_BATCH));
-    SqliteStatement count = Prepare(
-        m_db, "SELECT COUNT(*), MIN(until) FROM rate_takes WHERE key = ? AND until > ?");
+    SqliteStatement count =
+        Prepare(m_db, "SELECT COUNT(*), MIN(until) FROM rate_takes WHERE key = ? AND until > ?");
     for (size_t i = 0; i < limits.size(); ++i) {
         Row(count.BindText(1, limits[i].key).BindInt64(2, now));
         if (count.Int64(0) >= limits[i].limit)

@@ -17,7 +17,8 @@ std::string NameKey(const std::string& name) {
         static_cast<utf8proc_ssize_t>(name.size()), &folded,
         static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
                                        UTF8PROC_CASEFOLD | UTF8PROC_IGNORE));
-    std::string key = n >= 0 ? std::string(reinterpret_cast<const char*>(folded), static_cast<size_t>(n)) : name;
+    std::string key =
+        n >= 0 ? std::string(reinterpret_cast<const char*>(folded), static_cast<size_t>(n)) : name;
     std::free(folded);
     return key;
 }

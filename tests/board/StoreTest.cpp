@@ -24,9 +24,12 @@ std::string RedisCall(const std::vector<std::string>& args) {
     auto* r = static_cast<redisReply*>(
         redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data()));
     std::string out;
-    if (r && r->type == REDIS_REPLY_INTEGER) out = std::to_string(r->integer);
-    else if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)) out.assign(r->str, r->len);
-    else if (!r || r->type == REDIS_REPLY_ERROR) ADD_FAILURE() << "redis: " << (r ? r->str : c->errstr);
+    if (r && r->type == REDIS_REPLY_INTEGER)
+        out = std::to_string(r->integer);
+    else if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS))
+        out.assign(r->str, r->len);
+    else if (!r || r->type == REDIS_REPLY_ERROR)
+        ADD_FAILURE() << "redis: " << (r ? r->str : c->errstr);
     freeReplyObject(r);
     redisFree(c);
     return out;
@@ -208,8 +211,8 @@ TEST_P(StoreTest, ALimitCountsTheTakesOfItsWindowOnEveryConnection) {
         Store* through;
         long long wait;  ///< 0: taken
     } takes[] = {
-        {1000, m_store.get(), 0}, {1000, other.get(), 0}, {1030, m_store.get(), 0},
-        {1031, other.get(), 29},  // three in [1000, 1060)
+        {1000, m_store.get(), 0}, {1000, other.get(), 0},
+        {1030, m_store.get(), 0}, {1031, other.get(), 29},   // three in [1000, 1060)
         {1059, m_store.get(), 1}, {1060, m_store.get(), 0},  // the two of 1000 have left
         {1060, other.get(), 0},   {1061, other.get(), 29},
     };
@@ -251,7 +254,7 @@ TEST_P(StoreTest, APlayerHoldsTheirNewestUnusedTickets) {
     } expected[] = {
         {"t9", false},  // the oldest unused, replaced by the fourth
         {"t8", true},   // used: not held, and kept to answer "used"
-        {"t7", true}, {"t6", true}, {"t5", true}, {"theirs", true},
+        {"t7", true},  {"t6", true}, {"t5", true}, {"theirs", true},
     };
     for (const auto& e : expected) EXPECT_EQ(m_store->FindTicket(e.id).has_value(), e.kept) << e.id;
     EXPECT_TRUE(m_store->DeletePlayer("a"));
@@ -270,9 +273,11 @@ TEST_P(StoreTest, ATicketIsForgottenADayAfterItExpired) {
         return;
     }
     // SQLite forgets it when a later ticket is added.
-    m_store->AddTicket({"late", "a", 1, 1000 + lifetime + TICKET_GRACE_SECONDS, false}, lifetime, 16);
+    m_store->AddTicket({"late", "a", 1, 1000 + lifetime + TICKET_GRACE_SECONDS, false}, lifetime,
+                       16);
     EXPECT_TRUE(m_store->FindTicket("old")) << "still in its day of grace";
-    m_store->AddTicket({"later", "a", 1, 1001 + lifetime + TICKET_GRACE_SECONDS, false}, lifetime, 16);
+    m_store->AddTicket({"later", "a", 1, 1001 + lifetime + TICKET_GRACE_SECONDS, false}, lifetime,
+                       16);
     EXPECT_FALSE(m_store->FindTicket("old"));
     EXPECT_TRUE(m_store->FindTicket("late"));
 }
@@ -285,10 +290,10 @@ TEST_P(StoreTest, ANameIsTakenInAnyCaseOrWidthUntilItsPlayerGoes) {
     } cases[] = {
         {"Ann", AddOutcome::NameTaken},
         {"ANN", AddOutcome::NameTaken},
-        {"\xef\xbc\xa1nn", AddOutcome::NameTaken},        // a fullwidth A
-        {"A\xe2\x80\x8bnn", AddOutcome::NameTaken},       // a zero-width space inside
+        {"\xef\xbc\xa1nn", AddOutcome::NameTaken},   // a fullwidth A
+        {"A\xe2\x80\x8bnn", AddOutcome::NameTaken},  // a zero-width space inside
         {"Anne", AddOutcome::Added},
-        {"\xc3\x85nn", AddOutcome::Added},                // Å is another letter
+        {"\xc3\x85nn", AddOutcome::Added},  // Å is another letter
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -297,7 +302,8 @@ TEST_P(StoreTest, ANameIsTakenInAnyCaseOrWidthUntilItsPlayerGoes) {
             << c.name;
     }
     EXPECT_EQ(m_store->AddPlayer({"ann", "Ann", "h2"}), AddOutcome::IdTaken) << "the id first";
-    EXPECT_EQ(Reopen()->AddPlayer({"q", "aNN", "hq"}), AddOutcome::NameTaken) << "on every connection";
+    EXPECT_EQ(Reopen()->AddPlayer({"q", "aNN", "hq"}), AddOutcome::NameTaken)
+        << "on every connection";
     EXPECT_TRUE(m_store->DeletePlayer("ann"));
     EXPECT_EQ(m_store->AddPlayer({"q", "aNN", "hq"}), AddOutcome::Added) << "freed with its player";
     EXPECT_EQ(m_store->FindPlayer("q")->name, "aNN") << "kept as given";
@@ -326,7 +332,8 @@ TEST_P(StoreTest, PlayersKeptBeforeNamesWereUniqueKeepTheirNames) {
     } else {
         const std::string prefix = "old" + m_prefix;
         for (const auto& [id, name] : {std::pair{"a", "Ann"}, std::pair{"b", "ANN"}}) {
-            RedisCall({"HSET", prefix + "player:" + id, "token", std::string("h") + id, "name", name});
+            RedisCall(
+                {"HSET", prefix + "player:" + id, "token", std::string("h") + id, "name", name});
             RedisCall({"HSET", prefix + "names", id, name});
             RedisCall({"SET", prefix + "token:h" + id, id});
         }
@@ -334,9 +341,11 @@ TEST_P(StoreTest, PlayersKeptBeforeNamesWereUniqueKeepTheirNames) {
     }
     EXPECT_EQ(old->FindPlayer("a")->name, "Ann");
     EXPECT_EQ(old->FindPlayer("b")->name, "ANN");
-    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::NameTaken) << "new players are held to it";
+    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::NameTaken)
+        << "new players are held to it";
     EXPECT_TRUE(old->DeletePlayer("b"));
-    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::NameTaken) << "the first keeps the name";
+    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::NameTaken)
+        << "the first keeps the name";
     EXPECT_TRUE(old->DeletePlayer("a"));
     EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::Added);
 }
