@@ -168,7 +168,9 @@ def run(store, args, work):
         held = held_tickets(store, work, redis_port) - before
         size = ""
         if store == "sqlite":
-            size = f", file {sum(os.path.getsize(os.path.join(work, f)) for f in os.listdir(work) if f.startswith('board.sqlite')) // 1024} kB"
+            files = sorted(f for f in os.listdir(work) if f.startswith("board.sqlite"))
+            size = "".join(f", {f} {os.path.getsize(os.path.join(work, f)) // 1024} kB"
+                           for f in files)
         show(f"{args.tickets} tickets for one player", counts, seconds,
              f"; the store holds {held} of them{size}")
 
