@@ -1,7 +1,10 @@
 #include "board/BoardServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "board/PlayerNames.h"
@@ -90,6 +93,44 @@ std::string HtmlEscape(const std::string& text) {
     }
     return out;
 }
+
+// What the address limits count: an IPv4 address as it is, an IPv6 address by its /64, which a
+// single household or machine is given whole and may fill with addresses at will.
+std::string AddressKey(const std::string& address) {
+    in6_addr a{};
+    if (::inet_pton(AF_INET6, address.c_str(), &a) != 1) return address;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (IN6_IS_ADDR_V4MAPPED(&a)) return ::inet_ntop(AF_INET, &a.s6_addr[12], text, sizeof text);
+    std::fill(std::begin(a.s6_addr) + 8, std::end(a.s6_addr), 0);
+    return std::string(::inet_ntop(AF_INET6, &a, text, sizeof text)) + "/64";
+}
+
+// A limit with the reason its refusal gives; one of 0 is off.
+struct NamedLimit {
+    RateLimit limit;
+    std::string reason;
+};
+
+// One take of each limit that is on, all or none: a 429 naming the one that is full.
+std::optional<Refusal> Take(Store& store, const std::vector<NamedLimit>& limits, long long now) {
+    std::vector<RateLimit> on;
+    std::vector<const std::string*> reasons;
+    for (const NamedLimit& l : limits) {
+        if (l.limit.limit <= 0) continue;
+        on.push_back(l.limit);
+        reasons.push_back(&l.reason);
+    }
+    if (on.empty()) return std::nullopt;
+    const std::optional<RateWait> wait = store.TakeSlots(on, now);
+    if (!wait) return std::nullopt;
+    return Refusal{
+        429, *reasons.at(wait->limit) + "; try again in " + std::to_string(wait->seconds) + " s",
+        static_cast<int>(wait->seconds)};
+}
+
+// Tries at a name for a player who gave none before giving up; each fails only when the drawn
+// pseudonym is taken.
+constexpr int PSEUDONYM_TRIES = 8;
 
 // The number in a query parameter, when it is one.
 std::optional<long long> QueryNumber(const httplib::Request& req, const char* name) {
@@ -207,17 +248,17 @@ std::optional<Player> BoardServer::Authorize(const httplib::Request& req, httpli
     return player;
 }
 
-bool BoardServer::WithinRate(const std::string& player) {
-    const long long now = m_settings.clock();
-    std::lock_guard lock(m_rateMutex);
-    // Forgets players quiet for a minute, so that the map stays small.
-    if (m_recent.size() > 10000)
-        std::erase_if(m_recent, [now](const auto& e) { return e.second.empty() || e.second.back() <= now - 60; });
-    std::deque<long long>& times = m_recent[player];
-    while (!times.empty() && times.front() <= now - 60) times.pop_front();
-    if (times.size() >= static_cast<size_t>(m_settings.submissionsPerMinute)) return false;
-    times.push_back(now);
-    return true;
+std::optional<Refusal> BoardServer::WithinRate(const std::string& player,
+                                               const std::string& address) {
+    const int perPlayer = m_settings.submissionsPerMinute;
+    const int perAddress = m_settings.submissionsPerAddressMinute;
+    return Take(
+        m_store,
+        {{{"submissions-by-player:" + player, perPlayer, 60},
+          "more than " + std::to_string(perPlayer) + " submissions a minute"},
+         {{"submissions-by-address:" + AddressKey(address), perAddress, 60},
+          "more than " + std::to_string(perAddress) + " submissions a minute from this address"}},
+        m_settings.clock());
 }
 
 void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& res) {
@@ -230,13 +271,36 @@ void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& r
         if (!checked.problem.empty()) return Refuse(res, 400, checked.problem);
         name = std::move(checked.name);
     }
-    if (name.empty()) name = MakePseudonym();
-    const std::string token = RandomHex(32);
-    Player player{RandomHex(8), name, Sha256Hex(token)};
-    if (token.empty() || player.id.empty() || player.tokenHash.empty())
-        return Refuse(res, 500, "no random numbers");
-    if (!m_store.AddPlayer(player)) return Refuse(res, 503, "try again");
-    Answer(res, 200, {{"player", player.id}, {"token", token}, {"name", player.name}});
+    const std::string address = AddressKey(req.remote_addr);
+    const int perHour = m_settings.playersPerAddressHour, perDay = m_settings.playersPerAddressDay;
+    if (std::optional<Refusal> refusal = Take(
+            m_store,
+            {{{"players-by-address:" + address, perHour, 60 * 60},
+              "more than " + std::to_string(perHour) + " players made an hour from this address"},
+             {{"players-by-address-day:" + address, perDay, 24 * 60 * 60},
+              "more than " + std::to_string(perDay) + " players made a day from this address"}},
+            m_settings.clock()))
+        return Refuse(res, *refusal);
+    // A name given is theirs or refused; a pseudonym taken is drawn again, so none repeats.
+    const bool given = !name.empty();
+    for (int tries = 0; tries < PSEUDONYM_TRIES; ++tries) {
+        if (!given) name = MakePseudonym();
+        const std::string token = RandomHex(32);
+        Player player{RandomHex(8), name, Sha256Hex(token)};
+        if (token.empty() || player.id.empty() || player.tokenHash.empty())
+            return Refuse(res, 500, "no random numbers");
+        switch (m_store.AddPlayer(player)) {
+            case AddOutcome::Added:
+                return Answer(res, 200,
+                              {{"player", player.id}, {"token", token}, {"name", player.name}});
+            case AddOutcome::NameTaken:
+                if (given) return Refuse(res, 409, "the name is taken");
+                break;
+            case AddOutcome::IdTaken:
+                break;
+        }
+    }
+    Refuse(res, Refusal{503, "no free name was found; try again", 1});
 }
 
 void BoardServer::DeletePlayer(const httplib::Request& req, httplib::Response& res) {
@@ -258,7 +322,7 @@ void BoardServer::IssueTicket(const httplib::Request& req, httplib::Response& re
     if (!player) return;
     Ticket ticket{RandomHex(16), player->id, RandomBelow(SEED_LIMIT), m_settings.clock(), false};
     if (ticket.id.empty() || ticket.seed == 0) return Refuse(res, 500, "no random numbers");
-    m_store.AddTicket(ticket, m_settings.ticketLifetimeSeconds);
+    m_store.AddTicket(ticket, m_settings.ticketLifetimeSeconds, m_settings.ticketsPerPlayer);
     Answer(res, 200, {{"ticket", ticket.id}, {"seed", ticket.seed}});
 }
 
@@ -270,11 +334,8 @@ void BoardServer::SubmitScore(const httplib::Request& req, httplib::Response& re
         return Refuse(res, 400, "player must be a string");
     std::optional<Player> player = Authorize(req, res, b["player"].get<std::string>());
     if (!player) return;
-    if (!WithinRate(player->id)) {
-        const std::string why = "more than " + std::to_string(m_settings.submissionsPerMinute) +
-                                " submissions a minute";
-        return Refuse(res, Refusal{429, why, 60});
-    }
+    if (std::optional<Refusal> refusal = WithinRate(player->id, req.remote_addr))
+        return Refuse(res, *refusal);
     if (std::optional<Refusal> refusal = ScoreFieldsProblem(b)) return Refuse(res, *refusal);
     const long long score = b["score"].get<long long>();
     const std::string ticketId = b["ticket"].get<std::string>();

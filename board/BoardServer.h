@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,7 +38,14 @@ struct ServerSettings {
     long idleFrames = 60L * 60 * 10;
     RecordLimits limits;
     long long ticketLifetimeSeconds = 24 * 60 * 60;
-    int submissionsPerMinute = 30;
+    /// Unused tickets a player holds; a new one beyond them replaces the oldest.
+    int ticketsPerPlayer = 16;
+    /// Limits counted in the store, shared by every server on it; 0 turns one off. An address is
+    /// an IPv4 address or an IPv6 /64.
+    int submissionsPerMinute = 30;  ///< by one player
+    int submissionsPerAddressMinute = 240;
+    int playersPerAddressHour = 300;
+    int playersPerAddressDay = 1000;
     std::string certFile, keyFile;  ///< both set: HTTPS
     /// Seconds since the epoch; a test may move it.
     std::function<long long()> clock = [] {
@@ -108,7 +114,9 @@ private:
     /// The player whose bearer token this is (of `id` when given); answers 401 when none.
     std::optional<Player> Authorize(const httplib::Request& req, httplib::Response& res,
                                     const std::string& id);
-    bool WithinRate(const std::string& player);
+    /// One submission of the player from the address, counted against both limits; a 429 when
+    /// either is full.
+    std::optional<Refusal> WithinRate(const std::string& player, const std::string& address);
 
     Store& m_store;
     ServerSettings m_settings;
@@ -116,8 +124,6 @@ private:
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     std::atomic<bool> m_listenDone{false};
-    std::mutex m_rateMutex;
-    std::map<std::string, std::deque<long long>> m_recent;  ///< submission times by player
 };
 
 }  // namespace board

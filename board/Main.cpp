@@ -20,7 +20,11 @@ namespace {
 const char* const USAGE =
     "usage: frostclimb-board --listen HOST:PORT [--store sqlite:PATH | --store redis://HOST:PORT]\n"
     "                        [--workers N] [--queue N] [--game [VERSION=]PATH] [--retire VERSION]\n"
-    "                        [--submissions-per-minute N] [--cert FILE --key FILE]\n";
+    "                        [--submissions-per-minute N] [--submissions-per-address-minute N]\n"
+    "                        [--players-per-address-hour N] [--players-per-address-day N]\n"
+    "                        [--tickets-per-player N]\n"
+    "                        [--cert FILE --key FILE]\n"
+    "  limits are shared by every server on one store; 0 turns one off\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frostclimb-board: %s\n%s", message.c_str(), USAGE);
@@ -85,8 +89,23 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
             if (!ParseInt(v, 1, 1000000, n)) return Fail("--retire needs a version");
             o.settings.retired.insert(static_cast<int>(n));
         } else if (a == "--submissions-per-minute") {
-            if (!ParseInt(v, 1, 100000, n)) return Fail("--submissions-per-minute needs a count");
+            if (!ParseInt(v, 0, 100000, n)) return Fail("--submissions-per-minute needs a count");
             o.settings.submissionsPerMinute = static_cast<int>(n);
+        } else if (a == "--submissions-per-address-minute") {
+            if (!ParseInt(v, 0, 1000000, n))
+                return Fail("--submissions-per-address-minute needs a count");
+            o.settings.submissionsPerAddressMinute = static_cast<int>(n);
+        } else if (a == "--players-per-address-hour") {
+            if (!ParseInt(v, 0, 1000000, n))
+                return Fail("--players-per-address-hour needs a count");
+            o.settings.playersPerAddressHour = static_cast<int>(n);
+        } else if (a == "--players-per-address-day") {
+            if (!ParseInt(v, 0, 1000000, n)) return Fail("--players-per-address-day needs a count");
+            o.settings.playersPerAddressDay = static_cast<int>(n);
+        } else if (a == "--tickets-per-player") {
+            if (!ParseInt(v, 1, 10000, n))
+                return Fail("--tickets-per-player needs a count 1..10000");
+            o.settings.ticketsPerPlayer = static_cast<int>(n);
         } else if (a == "--cert") {
             o.cert = v;
         } else if (a == "--key") {

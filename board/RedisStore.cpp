@@ -2,6 +2,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace board {
@@ -54,7 +55,8 @@ redis.call('SADD', KEYS[5], ARGV[4])
 return {0, tonumber(best), rank, players}
 )";
 
-// KEYS: player, names, player's submissions, player's boards. ARGV: player, key prefix.
+// KEYS: player, names, player's submissions, player's boards, name keys, player's unused
+// tickets. ARGV: player, key prefix.
 const char* const DELETE_SCRIPT = R"(
 if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end
 for _, v in ipairs(redis.call('SMEMBERS', KEYS[4])) do
@@ -64,11 +66,78 @@ end
 for _, h in ipairs(redis.call('SMEMBERS', KEYS[3])) do
   redis.call('DEL', ARGV[2] .. 'sub:' .. h)
 end
+for _, t in ipairs(redis.call('ZRANGE', KEYS[6], 0, -1)) do
+  redis.call('DEL', ARGV[2] .. 'ticket:' .. t)
+end
 local token = redis.call('HGET', KEYS[1], 'token')
 if token then redis.call('DEL', ARGV[2] .. 'token:' .. token) end
-redis.call('DEL', KEYS[1], KEYS[3], KEYS[4])
+local nameKey = redis.call('HGET', KEYS[1], 'name-key')
+if nameKey and redis.call('HGET', KEYS[5], nameKey) == ARGV[1] then
+  redis.call('HDEL', KEYS[5], nameKey)
+end
+redis.call('DEL', KEYS[1], KEYS[3], KEYS[4], KEYS[6])
 redis.call('HDEL', KEYS[2], ARGV[1])
 return 1
+)";
+
+// The player with their name's key, unless the id or the key is taken: 0 added, 1 id taken,
+// 2 name taken. KEYS: player, names, name keys, token. ARGV: player, name, name key, token hash.
+const char* const ADD_PLAYER_SCRIPT = R"(
+if redis.call('EXISTS', KEYS[1]) == 1 then return 1 end
+if redis.call('HEXISTS', KEYS[3], ARGV[3]) == 1 then return 2 end
+redis.call('HSET', KEYS[1], 'token', ARGV[4], 'name', ARGV[2], 'name-key', ARGV[3])
+redis.call('HSET', KEYS[2], ARGV[1], ARGV[2])
+redis.call('HSET', KEYS[3], ARGV[3], ARGV[1])
+redis.call('SET', KEYS[4], ARGV[1])
+return 0
+)";
+
+// The ticket, then its player's unused ones trimmed to the newest ARGV[5]. The sorted set holds
+// the player's unused tickets in the order they were issued; the used and the forgotten leave
+// it here, so that it never grows past the cap. 0, or -1 when the id is taken.
+// KEYS: ticket, player's unused tickets. ARGV: player, seed, issued, seconds kept, cap, ticket
+// key prefix, ticket id.
+const char* const ADD_TICKET_SCRIPT = R"(
+if redis.call('EXISTS', KEYS[1]) == 1 then return -1 end
+redis.call('HSET', KEYS[1], 'player', ARGV[1], 'seed', ARGV[2], 'issued', ARGV[3], 'used', '0')
+redis.call('EXPIRE', KEYS[1], ARGV[4])
+for _, id in ipairs(redis.call('ZRANGE', KEYS[2], 0, -1)) do
+  if redis.call('HGET', ARGV[6] .. id, 'used') ~= '0' then redis.call('ZREM', KEYS[2], id) end
+end
+local last = redis.call('ZRANGE', KEYS[2], -1, -1, 'WITHSCORES')
+redis.call('ZADD', KEYS[2], (tonumber(last[2]) or 0) + 1, ARGV[7])
+local over = redis.call('ZCARD', KEYS[2]) - tonumber(ARGV[5])
+if over > 0 then
+  for _, id in ipairs(redis.call('ZRANGE', KEYS[2], 0, over - 1)) do
+    redis.call('DEL', ARGV[6] .. id)
+  end
+  redis.call('ZREMRANGEBYRANK', KEYS[2], 0, over - 1)
+end
+redis.call('EXPIRE', KEYS[2], ARGV[4])
+return 0
+)";
+
+// One take of every limit or none; each is a sorted set of takes scored by the second the take
+// leaves the window, and a member unique among those of that second. {-1} when taken, else
+// {the full limit's index from 0, seconds until its oldest take leaves}.
+// KEYS: the limits. ARGV: now, then the limit and the window of each.
+const char* const TAKE_SCRIPT = R"(
+local now = tonumber(ARGV[1])
+for i, key in ipairs(KEYS) do
+  redis.call('ZREMRANGEBYSCORE', key, '-inf', now)
+  if redis.call('ZCARD', key) >= tonumber(ARGV[2 * i]) then
+    local oldest = redis.call('ZRANGE', key, 0, 0, 'WITHSCORES')
+    return {i - 1, math.max(tonumber(oldest[2]) - now, 1)}
+  end
+end
+for i, key in ipairs(KEYS) do
+  local window = tonumber(ARGV[2 * i + 1])
+  local leaves = now + window
+  local member = string.format('%d#%d', leaves, redis.call('ZCOUNT', key, leaves, leaves))
+  redis.call('ZADD', key, leaves, member)
+  redis.call('EXPIRE', key, window)
+end
+return {-1}
 )";
 
 // One answer for the top list: the count, then the best, name, id and whether the record is
@@ -170,6 +239,7 @@ std::unique_ptr<RedisStore> RedisStore::Open(const std::string& host, int port,
             error = "redis at " + host + ":" + std::to_string(port) + " does not answer PING";
             return nullptr;
         }
+        store->AddNameKeys(lease);
     } catch (const StoreError& e) {
         error = e.what();
         return nullptr;
@@ -177,18 +247,47 @@ std::unique_ptr<RedisStore> RedisStore::Open(const std::string& host, int port,
     return store;
 }
 
+void RedisStore::AddNameKeys(Lease& lease) {
+    const std::string filled = m_prefix + "name-keys-filled";
+    if (Int(lease.Run({"EXISTS", filled}).get()) == 1) return;
+    // Players kept before names were unique: the first seen keeps the name's key, a later one
+    // with a clashing name keeps the name, and only new players are held to unique names.
+    std::string cursor = "0";
+    do {
+        Reply page = lease.Run({"HSCAN", m_prefix + "names", cursor, "COUNT", "500"});
+        if (page->type != REDIS_REPLY_ARRAY || page->elements != 2 ||
+            page->element[1]->type != REDIS_REPLY_ARRAY)
+            throw StoreError("redis: odd answer");
+        cursor = Str(page->element[0]);
+        const redisReply* pairs = page->element[1];
+        for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
+            const std::string id = Str(pairs->element[i]);
+            const std::string key = NameKey(Str(pairs->element[i + 1]));
+            if (Int(lease.Run({"HSETNX", m_prefix + "name-keys", key, id}).get()) == 1)
+                lease.Run({"HSET", Key("player", id), "name-key", key});
+        }
+    } while (cursor != "0");
+    lease.Run({"SET", filled, "1"});
+}
+
 RedisStore::~RedisStore() {
     for (redisContext* c : m_idle) redisFree(c);
 }
 
-bool RedisStore::AddPlayer(const Player& p) {
+AddOutcome RedisStore::AddPlayer(const Player& p) {
     Lease lease(*this);
-    const std::string key = Key("player", p.id);
-    if (Int(lease.Run({"HSETNX", key, "token", p.tokenHash}).get()) == 0) return false;
-    lease.Run({"HSET", key, "name", p.name});
-    lease.Run({"HSET", m_prefix + "names", p.id, p.name});
-    lease.Run({"SET", Key("token", p.tokenHash), p.id});
-    return true;
+    switch (Int(lease
+                    .Run({"EVAL", ADD_PLAYER_SCRIPT, "4", Key("player", p.id), m_prefix + "names",
+                          m_prefix + "name-keys", Key("token", p.tokenHash), p.id, p.name,
+                          NameKey(p.name), p.tokenHash})
+                    .get())) {
+        case 0:
+            return AddOutcome::Added;
+        case 2:
+            return AddOutcome::NameTaken;
+        default:
+            return AddOutcome::IdTaken;
+    }
 }
 
 std::optional<Player> RedisStore::FindPlayerByToken(const std::string& tokenHash) {
@@ -211,20 +310,23 @@ std::optional<Player> RedisStore::FindPlayer(const std::string& id) {
 
 bool RedisStore::DeletePlayer(const std::string& id) {
     Lease lease(*this);
-    return Int(lease.Run({"EVAL", DELETE_SCRIPT, "4", Key("player", id), m_prefix + "names",
-                          Key("player-subs", id), Key("player-boards", id), id, m_prefix})
+    return Int(lease
+                   .Run({"EVAL", DELETE_SCRIPT, "6", Key("player", id), m_prefix + "names",
+                         Key("player-subs", id), Key("player-boards", id), m_prefix + "name-keys",
+                         Key("player-tickets", id), id, m_prefix})
                    .get()) == 1;
 }
 
-void RedisStore::AddTicket(const Ticket& t, long long lifetimeSeconds) {
+void RedisStore::AddTicket(const Ticket& t, long long lifetimeSeconds, int keepUnused) {
     Lease lease(*this);
-    const std::string key = Key("ticket", t.id);
-    if (Int(lease.Run({"HSETNX", key, "player", t.player}).get()) == 0)
+    if (Int(lease
+                .Run({"EVAL", ADD_TICKET_SCRIPT, "2", Key("ticket", t.id),
+                      Key("player-tickets", t.player), t.player, std::to_string(t.seed),
+                      std::to_string(t.issued),
+                      std::to_string(std::max(lifetimeSeconds + TICKET_GRACE_SECONDS, 1LL)),
+                      std::to_string(std::max(keepUnused, 1)), Key("ticket", ""), t.id})
+                .get()) != 0)
         throw StoreError("ticket id taken");
-    lease.Run({"HSET", key, "seed", std::to_string(t.seed), "issued", std::to_string(t.issued),
-               "used", "0"});
-    // Kept a day past its expiry, so that a late submission hears "expired", not "unknown".
-    lease.Run({"EXPIRE", key, std::to_string(lifetimeSeconds + 86400)});
 }
 
 std::optional<Ticket> RedisStore::FindTicket(const std::string& id) {
@@ -241,6 +343,25 @@ void RedisStore::UseTicket(const std::string& id) {
     // Only a ticket that is there: HSET on a gone one would make a half ticket.
     if (Int(lease.Run({"EXISTS", Key("ticket", id)}).get()) == 1)
         lease.Run({"HSET", Key("ticket", id), "used", "1"});
+}
+
+std::optional<RateWait> RedisStore::TakeSlots(const std::vector<RateLimit>& limits, long long now) {
+    if (limits.empty()) return std::nullopt;
+    std::vector<std::string> args = {"EVAL", TAKE_SCRIPT, std::to_string(limits.size())};
+    for (const RateLimit& l : limits) args.push_back(Key("rate", l.key));
+    args.push_back(std::to_string(now));
+    for (const RateLimit& l : limits) {
+        args.push_back(std::to_string(l.limit));
+        args.push_back(std::to_string(std::max(l.windowSeconds, 1LL)));
+    }
+    Lease lease(*this);
+    Reply r = lease.Run(args);
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: odd answer");
+    const long long full = Int(r->element[0]);
+    if (full < 0) return std::nullopt;
+    if (r->elements != 2 || static_cast<size_t>(full) >= limits.size())
+        throw StoreError("redis: odd answer");
+    return RateWait{static_cast<size_t>(full), Int(r->element[1])};
 }
 
 std::optional<Submission> RedisStore::FindSubmission(const std::string& hash) {

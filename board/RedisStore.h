@@ -21,13 +21,14 @@ public:
                                             const std::string& prefix, std::string& error);
     ~RedisStore() override;
 
-    bool AddPlayer(const Player& player) override;
+    AddOutcome AddPlayer(const Player& player) override;
     std::optional<Player> FindPlayer(const std::string& id) override;
     std::optional<Player> FindPlayerByToken(const std::string& tokenHash) override;
     bool DeletePlayer(const std::string& id) override;
-    void AddTicket(const Ticket& ticket, long long lifetimeSeconds) override;
+    void AddTicket(const Ticket& ticket, long long lifetimeSeconds, int keepUnused) override;
     std::optional<Ticket> FindTicket(const std::string& id) override;
     void UseTicket(const std::string& id) override;
+    std::optional<RateWait> TakeSlots(const std::vector<RateLimit>& limits, long long now) override;
     std::optional<Submission> FindSubmission(const std::string& recordHash) override;
     CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
                          const std::string& record, long long score, Standing& standing) override;
@@ -43,6 +44,8 @@ private:
     RedisStore(std::string host, int port, std::string prefix)
         : m_host(std::move(host)), m_port(port), m_prefix(std::move(prefix)) {}
     redisContext* Connect(std::string& error) const;
+    /// Reserves the names of players kept before names were unique, once for the store.
+    void AddNameKeys(Lease& lease);
     std::string Key(const std::string& kind, const std::string& id) const {
         return m_prefix + kind + ":" + id;
     }

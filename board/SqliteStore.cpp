@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/storage/SqliteJournal.h"
@@ -46,6 +47,23 @@ CREATE TABLE IF NOT EXISTS best_records (
   FOREIGN KEY (version, player) REFERENCES scores(version, player) ON DELETE CASCADE);
 )";
 
+// Added to files made before the limits: players' name keys (unique; NULL, and so not
+// compared, for an older file's players whose names clashed), the takes of rate limits with
+// the time each leaves its window, and indexes to find a player's unused and everyone's expired
+// tickets.
+const char* const LIMITS_SCHEMA = R"(
+CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key);
+CREATE INDEX IF NOT EXISTS tickets_unused ON tickets(player, used, issued);
+CREATE INDEX IF NOT EXISTS tickets_issued ON tickets(issued);
+CREATE TABLE IF NOT EXISTS rate_takes (key TEXT NOT NULL, until INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS rate_takes_key ON rate_takes(key, until);
+CREATE INDEX IF NOT EXISTS rate_takes_until ON rate_takes(until);
+)";
+
+// Rows of expired tickets or finished takes removed by each call that adds one: more than it
+// adds, so that a backlog shrinks, and few, so that no call pays for all of it.
+constexpr int SWEEP_BATCH = 64;
+
 long long NowMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -86,6 +104,35 @@ bool RunUnique(SqliteStatement& s) {
     Throw(s.ErrorMessage());
 }
 
+// Gives the players of an older file their name keys, oldest first: a later player whose name
+// clashes keeps it, without a key, and only new players are held to unique names.
+void AddNameKeys(sqlite3* db) {
+    bool has = false;
+    {
+        SqliteStatement columns = Prepare(db,
+                                          "SELECT 1 FROM pragma_table_info('players') "
+                                          "WHERE name = 'name_key'");
+        has = Row(columns);
+    }
+    if (!has) Exec(db, "ALTER TABLE players ADD COLUMN name_key TEXT");
+    Exec(db, LIMITS_SCHEMA);
+    SqliteTransaction tx(db, SqliteTransaction::Kind::IMMEDIATE);
+    if (!tx.Ok()) Throw(tx.ErrorMessage());
+    // Read first: the updates change the index the query walks.
+    std::vector<std::pair<std::string, std::string>> unkeyed;
+    {
+        SqliteStatement find =
+            Prepare(db, "SELECT id, name FROM players WHERE name_key IS NULL ORDER BY rowid");
+        while (Row(find)) unkeyed.emplace_back(find.Text(0), find.Text(1));
+    }
+    SqliteStatement key = Prepare(db, "UPDATE OR IGNORE players SET name_key = ? WHERE id = ?");
+    for (const auto& [id, name] : unkeyed) {
+        Row(key.BindText(1, NameKey(name)).BindText(2, id));
+        key.Reset();
+    }
+    if (!tx.Commit()) Throw(tx.ErrorMessage());
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string& error) {
@@ -105,6 +152,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     }
     try {
         Exec(db, SCHEMA);
+        AddNameKeys(db);
     } catch (const StoreError& e) {
         error = path + ": " + e.what();
         sqlite3_close(db);
@@ -115,11 +163,22 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
 
 SqliteStore::~SqliteStore() { sqlite3_close(m_db); }
 
-bool SqliteStore::AddPlayer(const Player& p) {
+AddOutcome SqliteStore::AddPlayer(const Player& p) {
     std::lock_guard lock(m_mutex);
+    const std::string key = NameKey(p.name);
     SqliteStatement s =
-        Prepare(m_db, "INSERT INTO players (id, name, token_hash) VALUES (?, ?, ?)");
-    return RunUnique(s.BindText(1, p.id).BindText(2, p.name).BindText(3, p.tokenHash));
+        Prepare(m_db, "INSERT INTO players (id, name, token_hash, name_key) VALUES (?, ?, ?, ?)");
+    if (RunUnique(
+            s.BindText(1, p.id).BindText(2, p.name).BindText(3, p.tokenHash).BindText(4, key)))
+        return AddOutcome::Added;
+    // Which key clashed, asked under the same lock. A token's hash never clashes in practice
+    // (32 random bytes): it counts as a taken id, which a caller retries with new ones.
+    SqliteStatement named =
+        Prepare(m_db,
+                "SELECT 1 FROM players WHERE name_key = ? AND NOT EXISTS (SELECT 1 FROM players "
+                "WHERE id = ?)");
+    return Row(named.BindText(1, key).BindText(2, p.id)) ? AddOutcome::NameTaken
+                                                         : AddOutcome::IdTaken;
 }
 
 std::optional<Player> SqliteStore::FindPlayer(const std::string& id) {
@@ -144,13 +203,27 @@ bool SqliteStore::DeletePlayer(const std::string& id) {
     return sqlite3_changes(m_db) > 0;
 }
 
-void SqliteStore::AddTicket(const Ticket& t, long long) {
+void SqliteStore::AddTicket(const Ticket& t, long long lifetimeSeconds, int keepUnused) {
     std::lock_guard lock(m_mutex);
+    SqliteTransaction tx(m_db, SqliteTransaction::Kind::IMMEDIATE);
+    if (!tx.Ok()) Throw(tx.ErrorMessage());
     SqliteStatement s = Prepare(
         m_db, "INSERT INTO tickets (id, player, seed, issued, used) VALUES (?, ?, ?, ?, 0)");
     if (!RunUnique(
             s.BindText(1, t.id).BindText(2, t.player).BindInt64(3, t.seed).BindInt64(4, t.issued)))
         throw StoreError("ticket id taken");
+    // The newest unused are kept: a player asking for ticket after ticket holds no more.
+    SqliteStatement trim =
+        Prepare(m_db,
+                "DELETE FROM tickets WHERE rowid IN (SELECT rowid FROM tickets WHERE player = ? "
+                "AND used = 0 ORDER BY issued DESC, rowid DESC LIMIT -1 OFFSET ?)");
+    Row(trim.BindText(1, t.player).BindInt64(2, std::max(keepUnused, 1)));
+    SqliteStatement sweep = Prepare(m_db,
+                                    "DELETE FROM tickets WHERE rowid IN (SELECT rowid FROM "
+                                    "tickets WHERE issued < ? LIMIT ?)");
+    Row(sweep.BindInt64(1, t.issued - lifetimeSeconds - TICKET_GRACE_SECONDS)
+            .BindInt64(2, SWEEP_BATCH));
+    if (!tx.Commit()) Throw(tx.ErrorMessage());
 }
 
 std::optional<Ticket> SqliteStore::FindTicket(const std::string& id) {
@@ -165,6 +238,33 @@ void SqliteStore::UseTicket(const std::string& id) {
     std::lock_guard lock(m_mutex);
     SqliteStatement s = Prepare(m_db, "UPDATE tickets SET used = 1 WHERE id = ?");
     Row(s.BindText(1, id));
+}
+
+std::optional<RateWait> SqliteStore::TakeSlots(const std::vector<RateLimit>& limits,
+                                               long long now) {
+    std::lock_guard lock(m_mutex);
+    // Immediate: two servers on one file count one after the other.
+    SqliteTransaction tx(m_db, SqliteTransaction::Kind::IMMEDIATE);
+    if (!tx.Ok()) Throw(tx.ErrorMessage());
+    SqliteStatement sweep = Prepare(m_db,
+                                    "DELETE FROM rate_takes WHERE rowid IN (SELECT rowid FROM "
+                                    "rate_takes WHERE until <= ? LIMIT ?)");
+    Row(sweep.BindInt64(1, now).BindInt64(2, SWEEP_BATCH));
+    SqliteStatement count =
+        Prepare(m_db, "SELECT COUNT(*), MIN(until) FROM rate_takes WHERE key = ? AND until > ?");
+    for (size_t i = 0; i < limits.size(); ++i) {
+        Row(count.BindText(1, limits[i].key).BindInt64(2, now));
+        if (count.Int64(0) >= limits[i].limit)
+            return RateWait{i, std::max<long long>(count.Int64(1) - now, 1)};  // rolled back
+        count.Reset();
+    }
+    SqliteStatement take = Prepare(m_db, "INSERT INTO rate_takes (key, until) VALUES (?, ?)");
+    for (const RateLimit& l : limits) {
+        Row(take.BindText(1, l.key).BindInt64(2, now + l.windowSeconds));
+        take.Reset();
+    }
+    if (!tx.Commit()) Throw(tx.ErrorMessage());
+    return std::nullopt;
 }
 
 std::optional<Submission> SqliteStore::FindSubmission(const std::string& hash) {

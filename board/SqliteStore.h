@@ -17,13 +17,14 @@ public:
     static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string& error);
     ~SqliteStore() override;
 
-    bool AddPlayer(const Player& player) override;
+    AddOutcome AddPlayer(const Player& player) override;
     std::optional<Player> FindPlayer(const std::string& id) override;
     std::optional<Player> FindPlayerByToken(const std::string& tokenHash) override;
     bool DeletePlayer(const std::string& id) override;
-    void AddTicket(const Ticket& ticket, long long lifetimeSeconds) override;
+    void AddTicket(const Ticket& ticket, long long lifetimeSeconds, int keepUnused) override;
     std::optional<Ticket> FindTicket(const std::string& id) override;
     void UseTicket(const std::string& id) override;
+    std::optional<RateWait> TakeSlots(const std::vector<RateLimit>& limits, long long now) override;
     std::optional<Submission> FindSubmission(const std::string& recordHash) override;
     CommitOutcome Commit(int version, const Ticket& ticket, const std::string& recordHash,
                          const std::string& record, long long score, Standing& standing) override;

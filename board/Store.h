@@ -48,6 +48,31 @@ struct TopEntry {
 
 enum class CommitOutcome { Accepted, TicketUsed, RecordTaken, PlayerGone };
 
+/// Ids are random and names are chosen: a clash of each is answered differently.
+enum class AddOutcome { Added, IdTaken, NameTaken };
+
+/// At most `limit` takes of `key` in any `windowSeconds`; the key names what is counted
+/// ("players-by-address:203.0.113.9"), and every server on one store counts together.
+struct RateLimit {
+    std::string key;
+    long long limit = 0;
+    long long windowSeconds = 0;
+};
+
+/// Why a take was refused: which of the limits was full, and the seconds until its oldest
+/// take leaves the window.
+struct RateWait {
+    size_t limit = 0;  ///< an index into the limits given
+    long long seconds = 0;
+};
+
+/// What two names compare as: NFKC with case folded and default-ignorable characters dropped,
+/// so that "ANN", "ann" and "Ａｎｎ" are one name. Bytes that are not UTF-8 are their own key.
+std::string NameKey(const std::string& name);
+
+/// How long an expired ticket is kept, so that a late submission hears "expired", not "unknown".
+constexpr long long TICKET_GRACE_SECONDS = 24 * 60 * 60;
+
 /// The store could not be reached or refused a command; the request gets 503, nothing is half done.
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -58,17 +83,20 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    /// False when a player with that id exists.
-    virtual bool AddPlayer(const Player& player) = 0;
+    /// Adds the player unless one with that id, or with a name of the same NameKey, exists.
+    virtual AddOutcome AddPlayer(const Player& player) = 0;
     virtual std::optional<Player> FindPlayer(const std::string& id) = 0;
     /// The player whose token has this hash (a hash of 32 random bytes: looking it up shows
     /// nothing of the token).
     virtual std::optional<Player> FindPlayerByToken(const std::string& tokenHash) = 0;
-    /// Removes the player with their tickets, records and scores on every board. False when unknown.
+    /// Removes the player with their tickets, records and scores on every board, and frees their
+    /// name. False when unknown.
     virtual bool DeletePlayer(const std::string& id) = 0;
 
-    /// `lifetimeSeconds` lets a store forget the ticket some time after it expired.
-    virtual void AddTicket(const Ticket& ticket, long long lifetimeSeconds) = 0;
+    /// Keeps the ticket; when its player then holds more than `keepUnused` unused tickets, the
+    /// oldest unused ones go. A ticket is forgotten TICKET_GRACE_SECONDS after it expired
+    /// (`lifetimeSeconds` after `issued`).
+    virtual void AddTicket(const Ticket& ticket, long long lifetimeSeconds, int keepUnused) = 0;
     virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
     /// Marks the ticket used without a score: its play was replayed and refused.
     virtual void UseTicket(const std::string& id) = 0;
@@ -88,6 +116,11 @@ public:
     virtual Standing StandingOf(int version, const std::string& player) = 0;
     /// The `n` best, best first; and the number of players on the board.
     virtual std::vector<TopEntry> Top(int version, int n, long long& players) = 0;
+
+    /// At `now` (seconds), one take of each of `limits`, all or none: nothing when taken, else the
+    /// first that was full. Refused takes are not counted.
+    virtual std::optional<RateWait> TakeSlots(const std::vector<RateLimit>& limits,
+                                              long long now) = 0;
 
     /// For the load bench only: puts players and raises their bests without tickets or replays.
     /// `scores` pairs an index into `players` with a score.

@@ -35,6 +35,10 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
         "--listen 127.0.0.1:1 --cert only.pem",
         "--listen 127.0.0.1:1 --game /nonexistent/frostclimb",
         "--listen 127.0.0.1:1 --retire",
+        "--listen 127.0.0.1:1 --players-per-address-hour many",
+        "--listen 127.0.0.1:1 --players-per-address-day -1",
+        "--listen 127.0.0.1:1 --submissions-per-address-minute",
+        "--listen 127.0.0.1:1 --tickets-per-player 0",
     };
     for (const char* args : cases) {
         int code = -1;
@@ -54,7 +58,8 @@ TEST(BoardCommandTest, TheProgramServesUntilSigterm) {
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const std::string store = "sqlite:" + dir.File("board.sqlite");
     const char* const argv[] = {FROSTCLIMB_BOARD_BIN, "--listen", listen.c_str(), "--store",
-                                store.c_str(), "--workers", "1", nullptr};
+                                store.c_str(), "--workers", "1", "--players-per-address-hour",
+                                "1", nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, FROSTCLIMB_BOARD_BIN, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     // Not left running when a check below gives up early.
@@ -77,6 +82,9 @@ TEST(BoardCommandTest, TheProgramServesUntilSigterm) {
     }
     ASSERT_NE(status, 0) << "the server never answered";
     EXPECT_EQ(status, 200);
+    const auto second = client.Post("/v1/players", "{}", "application/json");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 429) << "one player an hour, as the command line says";
     ::kill(pid, SIGTERM);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     pid = -1;

@@ -57,8 +57,8 @@ std::string StoreName(const ::testing::TestParamInfo<std::string>& info) { retur
 void BoardFixture::SetUp() {
     static std::atomic<int> count{0};
     m_dir = std::make_unique<fc::test::TempDir>("board");
-    m_store = MakeStore(GetParam(), *m_dir,
-                        "t" + std::to_string(::getpid()) + "-" + std::to_string(++count) + ":");
+    m_prefix = "t" + std::to_string(::getpid()) + "-" + std::to_string(++count) + ":";
+    m_store = MakeStore(GetParam(), *m_dir, m_prefix);
     if (!m_store) GTEST_SKIP() << "redis-server is not installed";
     m_settings.games[frostclimb::RECORD_VERSION] = FROSTCLIMB_BIN;
     m_settings.workers = 2;

@@ -78,6 +78,7 @@ protected:
     std::pair<TicketInfo, Play> PlayTicket(const Account& a, const std::string& args = "");
 
     std::unique_ptr<fc::test::TempDir> m_dir;
+    std::string m_prefix;  ///< the store's keys on Redis: MakeStore with it opens the same store
     std::unique_ptr<Store> m_store;
     ServerSettings m_settings;
     std::atomic<long long> m_now{1'700'000'000};

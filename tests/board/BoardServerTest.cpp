@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
+
+#include "board/PlayerNames.h"
 
 #include "tests/board/BoardFixture.h"
 
@@ -244,15 +247,114 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
 }
 
 TEST_P(BoardServerTest, APlayerSendingTooOftenWaitsAMinute) {
-    Restart([](ServerSettings& s) { s.submissionsPerMinute = 3; });
+    Restart([](ServerSettings& s) {
+        s.submissionsPerMinute = 3;
+        s.submissionsPerAddressMinute = 5;
+    });
     const Account a = NewPlayer("Ann"), b = NewPlayer("Bob");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Submit(a, 1, "t", "nothing").status, 422);
     const Reply r = Submit(a, 1, "t", "nothing");
     EXPECT_EQ(r.status, 429) << r.text;
     EXPECT_EQ(r.retryAfter, "60");
-    EXPECT_EQ(Submit(b, 1, "t", "nothing").status, 422) << "others are not held up";
-    m_now += 61;
+    EXPECT_NE(r.text.find("more than 3 submissions a minute"), std::string::npos) << r.text;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Submit(b, 1, "t", "nothing").status, 422) << "others are not held up";
+    // The address's five are spent: a new player from it waits too.
+    const Account c = NewPlayer("Cy");
+    m_now += 20;
+    const Reply address = Submit(c, 1, "t", "nothing");
+    EXPECT_EQ(address.status, 429) << address.text;
+    EXPECT_EQ(address.retryAfter, "40");
+    EXPECT_NE(address.text.find("from this address"), std::string::npos) << address.text;
+    m_now += 41;
     EXPECT_EQ(Submit(a, 1, "t", "nothing").status, 422);
+    EXPECT_EQ(Submit(c, 1, "t", "nothing").status, 422);
+}
+
+TEST_P(BoardServerTest, TwoServersOnOneStoreShareTheLimits) {
+    Restart([](ServerSettings& s) {
+        s.submissionsPerMinute = 2;
+        s.playersPerAddressHour = 3;
+        s.playersPerAddressDay = 5;
+    });
+    const std::unique_ptr<Store> store = MakeStore(GetParam(), *m_dir, m_prefix);
+    BoardServer other(*store, m_settings);
+    const int otherPort = other.Start("127.0.0.1", 0);
+    ASSERT_GT(otherPort, 0);
+    const int port = m_port;
+    // Each call through one server or the other, in turn.
+    int turn = 0;
+    auto call = [&](const std::string& path, const json& body, const std::string& token = "") {
+        m_port = ++turn % 2 ? port : otherPort;
+        Reply r = Call("POST", path, body, token);
+        m_port = port;
+        return r;
+    };
+    const Reply a = call("/v1/players", json::object());
+    ASSERT_EQ(a.status, 200) << a.text;
+    const Account ann{a.body["player"], a.body["token"], a.body["name"]};
+    const json submission = {{"player", ann.id}, {"score", 1}, {"ticket", "t"}, {"record", "x"}};
+    EXPECT_EQ(call("/v1/scores", submission, ann.token).status, 422);
+    EXPECT_EQ(call("/v1/scores", submission, ann.token).status, 422);
+    EXPECT_EQ(call("/v1/scores", submission, ann.token).status, 429);
+    EXPECT_EQ(call("/v1/players", json::object()).status, 200);
+    EXPECT_EQ(call("/v1/players", json::object()).status, 200);
+    const Reply fourth = call("/v1/players", json::object());
+    EXPECT_EQ(fourth.status, 429) << fourth.text;
+    EXPECT_EQ(fourth.retryAfter, "3600");
+    EXPECT_NE(fourth.text.find("more than 3 players made an hour from this address"),
+              std::string::npos)
+        << fourth.text;
+    m_now += 3600;
+    EXPECT_EQ(call("/v1/players", json::object()).status, 200) << "an hour later";
+    EXPECT_EQ(call("/v1/players", json::object()).status, 200);
+    const Reply sixth = call("/v1/players", json::object());
+    EXPECT_EQ(sixth.status, 429) << sixth.text;
+    EXPECT_EQ(sixth.retryAfter, std::to_string(23 * 3600));
+    EXPECT_NE(sixth.text.find("more than 5 players made a day"), std::string::npos) << sixth.text;
+    other.Stop();
+}
+
+TEST_P(BoardServerTest, AGivenNameIsTakenUntilItsPlayerIsDeleted) {
+    const Account ann = NewPlayer("Ann");
+    for (const char* name : {"Ann", "aNN", "\xef\xbc\xa1nn"}) {
+        const Reply r = Call("POST", "/v1/players", {{"name", name}});
+        EXPECT_EQ(r.status, 409) << name;
+        EXPECT_NE(r.text.find("the name is taken"), std::string::npos) << r.text;
+    }
+    ASSERT_EQ(Call("DELETE", "/v1/players/" + ann.id, nullptr, ann.token).status, 200);
+    EXPECT_EQ(NewPlayer("aNN").name, "aNN");
+}
+
+TEST_P(BoardServerTest, AMadePseudonymIsNeverOneTaken) {
+    // About a quarter of the pseudonyms taken already: a draw that is not drawn again on a clash
+    // fails within twenty players all but once in hundreds of runs.
+    std::set<std::string> taken;
+    for (int i = 0; i < 20000; ++i) taken.insert(MakePseudonym());
+    int n = 0;
+    for (const std::string& name : taken) {
+        const std::string id = std::string("pre").append(std::to_string(++n));
+        ASSERT_EQ(m_store->AddPlayer({id, name, std::string("h").append(id)}), AddOutcome::Added);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const Reply r = Call("POST", "/v1/players", json::object());
+        ASSERT_EQ(r.status, 200) << r.text;
+        EXPECT_TRUE(IsPseudonym(r.body["name"])) << r.text;
+        EXPECT_TRUE(taken.insert(r.body["name"]).second) << r.body["name"] << " again";
+    }
+}
+
+TEST_P(BoardServerTest, ANewTicketReplacesTheOldestUnused) {
+    Restart([](ServerSettings& s) { s.ticketsPerPlayer = 2; });
+    const Account a = NewPlayer("Ann");
+    const TicketInfo first = NewTicket(a), second = NewTicket(a), third = NewTicket(a);
+    const std::string record =
+        "version 1\nseed " + std::to_string(first.seed) + "\nticket " + first.id + "\n10 tap\n";
+    const Reply r = Submit(a, 1, first.id, record);
+    EXPECT_EQ(r.status, 422);
+    EXPECT_NE(r.text.find("unknown ticket"), std::string::npos) << r.text;
+    EXPECT_TRUE(m_store->FindTicket(second.id));
+    EXPECT_TRUE(m_store->FindTicket(third.id));
 }
 
 TEST_P(BoardServerTest, AFullReplayQueueAsksToComeBackLater) {

@@ -1,30 +1,61 @@
 // What both stores must agree on: bests only rise, rank counts strictly higher bests, one board
 // per version, a commit is all or nothing, and a deleted player leaves no trace.
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+#include <sqlite3.h>
 
+#include "board/RedisStore.h"
+#include "board/SqliteStore.h"
 #include "tests/board/BoardFixture.h"
 
 namespace board::test {
 namespace {
+
+// One command to the shared redis-server, as a client other than the store sends it: the reply
+// as text (an integer as its digits), empty for nil.
+std::string RedisCall(const std::vector<std::string>& args) {
+    redisContext* c = redisConnect("127.0.0.1", SharedRedis()->Port());
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const std::string& a : args) {
+        argv.push_back(a.data());
+        lengths.push_back(a.size());
+    }
+    auto* r = static_cast<redisReply*>(
+        redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data()));
+    std::string out;
+    if (r && r->type == REDIS_REPLY_INTEGER)
+        out = std::to_string(r->integer);
+    else if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS))
+        out.assign(r->str, r->len);
+    else if (!r || r->type == REDIS_REPLY_ERROR)
+        ADD_FAILURE() << "redis: " << (r ? r->str : c->errstr);
+    freeReplyObject(r);
+    redisFree(c);
+    return out;
+}
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         // Each test its own keys on the shared redis-server.
         static int count = 0;
-        m_store = MakeStore(GetParam(), m_dir, "store" + std::to_string(++count) + ":");
+        m_prefix = "store" + std::to_string(++count) + ":";
+        m_store = MakeStore(GetParam(), m_dir, m_prefix);
         if (!m_store) GTEST_SKIP() << "redis-server is not installed";
     }
+    // A second store on the same file or keys, as another server opens it.
+    std::unique_ptr<Store> Reopen() { return MakeStore(GetParam(), m_dir, m_prefix); }
     Player Add(const std::string& id) {
         Player p{id, "name-" + id, "hash-" + id};
-        EXPECT_TRUE(m_store->AddPlayer(p));
+        EXPECT_EQ(m_store->AddPlayer(p), AddOutcome::Added);
         return p;
     }
     // One accepted record of `score` for `player` on `version`; its text is "run N", N
     // counting the records of the test.
     CommitOutcome Score(const std::string& player, long long score, int version = 1) {
         const Ticket t{"ticket-" + std::to_string(++m_tickets), player, 7, 0, false};
-        m_store->AddTicket(t, 60);
+        m_store->AddTicket(t, 60, 16);
         Standing s;
         return m_store->Commit(version, t, "record-" + std::to_string(m_tickets),
                                "run " + std::to_string(m_tickets), score, s);
@@ -34,6 +65,7 @@ protected:
     }
 
     fc::test::TempDir m_dir{"store"};
+    std::string m_prefix;
     std::unique_ptr<Store> m_store;
     int m_tickets = 0;
 };
@@ -79,10 +111,11 @@ TEST_P(StoreTest, EachVersionHasItsOwnBoard) {
 
 TEST_P(StoreTest, ACommitIsAllOrNothing) {
     const Player a = Add("a");
-    EXPECT_FALSE(m_store->AddPlayer(a)) << "ids are unique";
+    EXPECT_EQ(m_store->AddPlayer({"a", "another name", "another hash"}), AddOutcome::IdTaken)
+        << "ids are unique";
     EXPECT_EQ(m_store->FindPlayerByToken("hash-a")->id, "a");
     const Ticket t{"t1", "a", 99, 123, false};
-    m_store->AddTicket(t, 60);
+    m_store->AddTicket(t, 60, 16);
     const std::optional<Ticket> found = m_store->FindTicket("t1");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->seed, 99);
@@ -96,7 +129,7 @@ TEST_P(StoreTest, ACommitIsAllOrNothing) {
     EXPECT_EQ(m_store->Commit(1, t, "h2", "run h2", 20, s), CommitOutcome::TicketUsed);
 
     const Ticket t2{"t2", "a", 99, 123, false};
-    m_store->AddTicket(t2, 60);
+    m_store->AddTicket(t2, 60, 16);
     EXPECT_EQ(m_store->Commit(1, t2, "h1", "run h1 again", 20, s), CommitOutcome::RecordTaken);
     EXPECT_FALSE(m_store->FindTicket("t2")->used) << "a refused commit leaves the ticket unused";
     EXPECT_EQ(m_store->StandingOf(1, "a").best, 12);
@@ -166,6 +199,155 @@ TEST_P(StoreTest, ADeletedPlayerLeavesNoScoreRecordOrName) {
     const Ticket t{"late", "a", 1, 0, false};
     Standing s;
     EXPECT_NE(m_store->Commit(1, t, "h9", "run h9", 50, s), CommitOutcome::Accepted);
+}
+
+TEST_P(StoreTest, ALimitCountsTheTakesOfItsWindowOnEveryConnection) {
+    const std::unique_ptr<Store> other = Reopen();
+    const RateLimit three{"k", 3, 60};
+    // Takes of one key at times, through either connection: refused with the seconds until the
+    // oldest take counted leaves the window.
+    const struct {
+        long long at;
+        Store* through;
+        long long wait;  ///< 0: taken
+    } takes[] = {
+        {1000, m_store.get(), 0}, {1000, other.get(), 0},
+        {1030, m_store.get(), 0}, {1031, other.get(), 29},   // three in [1000, 1060)
+        {1059, m_store.get(), 1}, {1060, m_store.get(), 0},  // the two of 1000 have left
+        {1060, other.get(), 0},   {1061, other.get(), 29},
+    };
+    for (const auto& t : takes) {
+        const std::optional<RateWait> wait = t.through->TakeSlots({three}, t.at);
+        EXPECT_EQ(wait ? wait->seconds : 0, t.wait) << "at " << t.at;
+    }
+    EXPECT_FALSE(m_store->TakeSlots({{"another key", 3, 60}}, 1061)) << "each key its own count";
+
+    // All or none: a take refused by one limit is not counted by the other.
+    const RateLimit wide{"wide", 3, 60}, narrow{"narrow", 1, 60};
+    EXPECT_FALSE(m_store->TakeSlots({wide, narrow}, 0));
+    const std::optional<RateWait> full = other->TakeSlots({wide, narrow}, 0);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->limit, 1u);
+    EXPECT_EQ(full->seconds, 60);
+    EXPECT_FALSE(m_store->TakeSlots({wide}, 0));
+    EXPECT_FALSE(m_store->TakeSlots({wide}, 0)) << "the refused take left room for this one";
+    EXPECT_TRUE(m_store->TakeSlots({wide}, 0));
+}
+
+TEST_P(StoreTest, APlayerHoldsTheirNewestUnusedTickets) {
+    Add("a");
+    Add("b");
+    // Issued in one second, ids against their order: the order of issue decides, not the id.
+    const std::vector<std::string> ids = {"t9", "t8", "t7", "t6", "t5"};
+    for (const std::string& id : ids) {
+        m_store->AddTicket({id, "a", 1, 500, false}, 60, 3);
+        if (id == "t8") {
+            Standing s;
+            ASSERT_EQ(m_store->Commit(1, {id, "a", 1, 500, false}, "h-" + id, "run", 5, s),
+                      CommitOutcome::Accepted);
+        }
+    }
+    m_store->AddTicket({"theirs", "b", 1, 500, false}, 60, 3);
+    const struct {
+        const char* id;
+        bool kept;
+    } expected[] = {
+        {"t9", false},  // the oldest unused, replaced by the fourth
+        {"t8", true},   // used: not held, and kept to answer "used"
+        {"t7", true},  {"t6", true}, {"t5", true}, {"theirs", true},
+    };
+    for (const auto& e : expected) EXPECT_EQ(m_store->FindTicket(e.id).has_value(), e.kept) << e.id;
+    EXPECT_TRUE(m_store->DeletePlayer("a"));
+    EXPECT_FALSE(m_store->FindTicket("t7")) << "unused tickets go with their player";
+}
+
+TEST_P(StoreTest, ATicketIsForgottenADayAfterItExpired) {
+    Add("a");
+    const long long lifetime = 60;
+    m_store->AddTicket({"old", "a", 1, 1000, false}, lifetime, 16);
+    if (GetParam() == "redis") {
+        // Redis forgets it by itself, on its own clock.
+        const long long ttl = std::stoll(RedisCall({"TTL", m_prefix + "ticket:old"}));
+        EXPECT_GT(ttl, lifetime + TICKET_GRACE_SECONDS - 10);
+        EXPECT_LE(ttl, lifetime + TICKET_GRACE_SECONDS);
+        return;
+    }
+    // SQLite forgets it when a later ticket is added.
+    m_store->AddTicket({"late", "a", 1, 1000 + lifetime + TICKET_GRACE_SECONDS, false}, lifetime,
+                       16);
+    EXPECT_TRUE(m_store->FindTicket("old")) << "still in its day of grace";
+    m_store->AddTicket({"later", "a", 1, 1001 + lifetime + TICKET_GRACE_SECONDS, false}, lifetime,
+                       16);
+    EXPECT_FALSE(m_store->FindTicket("old"));
+    EXPECT_TRUE(m_store->FindTicket("late"));
+}
+
+TEST_P(StoreTest, ANameIsTakenInAnyCaseOrWidthUntilItsPlayerGoes) {
+    ASSERT_EQ(m_store->AddPlayer({"ann", "Ann", "h1"}), AddOutcome::Added);
+    const struct {
+        const char* name;
+        AddOutcome outcome;
+    } cases[] = {
+        {"Ann", AddOutcome::NameTaken},
+        {"ANN", AddOutcome::NameTaken},
+        {"\xef\xbc\xa1nn", AddOutcome::NameTaken},   // a fullwidth A
+        {"A\xe2\x80\x8bnn", AddOutcome::NameTaken},  // a zero-width space inside
+        {"Anne", AddOutcome::Added},
+        {"\xc3\x85nn", AddOutcome::Added},  // Å is another letter
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = std::string("p").append(std::to_string(++n));
+        EXPECT_EQ(m_store->AddPlayer({id, c.name, std::string("hash-").append(id)}), c.outcome)
+            << c.name;
+    }
+    EXPECT_EQ(m_store->AddPlayer({"ann", "Ann", "h2"}), AddOutcome::IdTaken) << "the id first";
+    EXPECT_EQ(Reopen()->AddPlayer({"q", "aNN", "hq"}), AddOutcome::NameTaken)
+        << "on every connection";
+    EXPECT_TRUE(m_store->DeletePlayer("ann"));
+    EXPECT_EQ(m_store->AddPlayer({"q", "aNN", "hq"}), AddOutcome::Added) << "freed with its player";
+    EXPECT_EQ(m_store->FindPlayer("q")->name, "aNN") << "kept as given";
+}
+
+TEST_P(StoreTest, PlayersKeptBeforeNamesWereUniqueKeepTheirNames) {
+    // Two players named alike as an older server kept them, straight into its file or keys.
+    std::unique_ptr<Store> old;
+    if (GetParam() == "sqlite") {
+        const std::string path = m_dir.File("old.sqlite");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                               "token_hash TEXT NOT NULL UNIQUE);"
+                               "CREATE TABLE tickets (id TEXT PRIMARY KEY, player TEXT NOT NULL, "
+                               "seed INTEGER NOT NULL, issued INTEGER NOT NULL, used INTEGER NOT "
+                               "NULL DEFAULT 0);"
+                               "INSERT INTO players VALUES ('a', 'Ann', 'ha'), ('b', 'ANN', 'hb');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        std::string error;
+        old = SqliteStore::Open(path, error);
+        ASSERT_TRUE(old) << error;
+    } else {
+        const std::string prefix = "old" + m_prefix;
+        for (const auto& [id, name] : {std::pair{"a", "Ann"}, std::pair{"b", "ANN"}}) {
+            RedisCall(
+                {"HSET", prefix + "player:" + id, "token", std::string("h") + id, "name", name});
+            RedisCall({"HSET", prefix + "names", id, name});
+            RedisCall({"SET", prefix + "token:h" + id, id});
+        }
+        old = MakeStore("redis", m_dir, prefix);
+    }
+    EXPECT_EQ(old->FindPlayer("a")->name, "Ann");
+    EXPECT_EQ(old->FindPlayer("b")->name, "ANN");
+    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::NameTaken)
+        << "new players are held to it";
+    EXPECT_TRUE(old->DeletePlayer("b"));
+    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::NameTaken)
+        << "the first keeps the name";
+    EXPECT_TRUE(old->DeletePlayer("a"));
+    EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::Added);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "redis"), StoreName);

@@ -148,8 +148,9 @@ TEST_F(StoredBytes, TheBoardServersStoreKeepsPlayersTicketsAndRecords) {
     for (size_t i = 0; i < VALUES.size(); ++i) {
         const std::string& v = VALUES[i].bytes;
         SCOPED_TRACE(testing::PrintToString(v));
-        ASSERT_TRUE(store->AddPlayer({"id " + v, "name " + v, "hash " + v}));
-        store->AddTicket({"ticket " + v, "id " + v, 7, 0, false}, 60);
+        ASSERT_EQ(store->AddPlayer({"id " + v, "name " + v, "hash " + v}),
+                  board::AddOutcome::Added);
+        store->AddTicket({"ticket " + v, "id " + v, 7, 0, false}, 60, 16);
         board::Standing standing;
         ASSERT_EQ(store->Commit(1, *store->FindTicket("ticket " + v), "record " + v, "run " + v,
                                 static_cast<long long>(100 + i), standing),
