@@ -58,7 +58,19 @@ records = {
     "1 MiB of drags": lambda h: h + drag * ((1048576 - len(h)) // len(drag)),
     "idle, %d bytes" % len(head({"seed": 10**15, "ticket": "x" * 32})): lambda h: h,
     "an hour of frames": lambda h: h + "play\n0 press START\n216000 tap\n",
+    # Within every bound: a touch each frame, as many as a megabyte holds.
+    "1 MiB of touches": lambda h: touches(h),
 }
+def touches(h):
+    out, frame = [h], 0
+    size = len(h)
+    while True:
+        line = "%d drag 0 0 640 1136 0\n" % frame
+        if size + len(line) > 1048576:
+            return "".join(out)
+        out.append(line)
+        size += len(line)
+        frame += 1
 for what, make in records.items():
     _, ticket = call("/v1/tickets", {}, player["token"])
     record = make(head(ticket))
