@@ -132,7 +132,7 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
             if (!problem.empty()) return fail(problem);
             continue;
         }
-        if (first == "screen") continue;  // the game checks it
+        if (first == "screen") continue;  // the game's parser reads it, below
         long long frame = 0;
         if (!Whole(first, frame) || frame < 0) return fail("a line must start with a frame");
         if (frame > limits.maxFrames)
