@@ -26,7 +26,7 @@ run_store() {
   "$BIN/board/frostclimb-board-load" --store "$store" --players 10000 --scores 100000
   local port; port=$(free_port)
   "$BIN/frostclimb-board" --listen "127.0.0.1:$port" --store "$store" --workers "$WORKERS" \
-    --game "$BIN/frostclimb" --submissions-per-minute 1000 2>"$WORK/$name.log" &
+    --game "$BIN/frostclimb" --submissions-per-minute 1000 --allow-fast-plays 2>"$WORK/$name.log" &
   local server=$!
   PIDS+=("$server")
   wait_port "$port"

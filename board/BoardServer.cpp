@@ -144,8 +144,14 @@ ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHea
     ReplaySettings replay;
     replay.game = settings.games.at(header.version);
     replay.seed = seed;
-    replay.maxFrames = std::min(settings.limits.maxFrames, header.lastFrame + settings.idleFrames);
-    replay.timeoutSeconds = settings.replayTimeoutSeconds;
+    // Whole frames and seconds, rounded up.
+    const double perSecond = 1.0 / header.shortestStep;
+    replay.maxFrames = header.lastInput + static_cast<long>(settings.idleSeconds * perSecond) + 1;
+    if (header.onePlay)
+        replay.maxFrames += static_cast<long>(settings.startSeconds * perSecond) + 1;
+    const double seconds = settings.replayStartSeconds +
+                           static_cast<double>(replay.maxFrames) / settings.replayFramesPerSecond;
+    replay.timeoutSeconds = std::min(static_cast<int>(seconds) + 1, settings.replayTimeoutSeconds);
     return replay;
 }
 
@@ -377,6 +383,11 @@ std::optional<Refusal> BoardServer::CheckVersionAndTicket(const RecordHeader& he
     if (m_settings.clock() - found->issued > m_settings.ticketLifetimeSeconds)
         return Refusal{422, "the ticket expired"};
     if (header.seed != found->seed) return Refusal{422, "the record is not of the ticket's seed"};
+    // A play cannot have been played in less time than it takes: a headless run's can.
+    if (!m_settings.allowFastPlays &&
+        static_cast<double>(m_settings.clock() - found->issued + m_settings.playTimeMarginSeconds) <
+            header.seconds)
+        return Refusal{422, "the play is longer than the time since its ticket"};
     ticket = *found;
     return std::nullopt;
 }

@@ -33,9 +33,21 @@ struct ServerSettings {
     std::set<int> retired;
     int workers = 1;
     size_t queueCap = 8;  ///< replays waiting beside the running ones; more get 503
+    /// A replay is given replayStartSeconds, and a second for each replayFramesPerSecond of
+    /// the frames it may run, up to replayTimeoutSeconds.
     int replayTimeoutSeconds = 60;
-    /// Frames a replay may run past the record's last line before it must have ended.
-    long idleFrames = 60L * 60 * 10;
+    double replayStartSeconds = 5;
+    double replayFramesPerSecond = 5000;
+    /// Seconds a play may run past its record's last input before its game over: after the
+    /// last tap the bots' plays end within 2.4 s.
+    double idleSeconds = 5;
+    /// Seconds a proof of one play runs before its play scene, its frames not yet counted: the
+    /// game's start and logo take 4.7 s.
+    double startSeconds = 8;
+    /// A play sent sooner after its ticket than it takes to play, less this margin, is refused;
+    /// allowFastPlays waives it (tests and bots, whose headless plays outrun the clock).
+    long long playTimeMarginSeconds = 5;
+    bool allowFastPlays = false;
     RecordLimits limits;
     long long ticketLifetimeSeconds = 24 * 60 * 60;
     /// Unused tickets a player holds; a new one beyond them replaces the oldest.
@@ -55,8 +67,9 @@ struct ServerSettings {
     };
 };
 
-/// How the server replays a record of `header` on a ticket of `seed`: that version's game, caps
-/// of frames and time from `settings`.
+/// How the server replays a record of `header` on a ticket of `seed`: that version's game, the
+/// frames the record's play can run (its last input, idleSeconds more, and startSeconds before a
+/// proof's play scene, at its shortest step) and the time they may take.
 ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHeader& header,
                                  long long seed);
 

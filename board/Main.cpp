@@ -22,9 +22,11 @@ const char* const USAGE =
     "                        [--workers N] [--queue N] [--game [VERSION=]PATH] [--retire VERSION]\n"
     "                        [--submissions-per-minute N] [--submissions-per-address-minute N]\n"
     "                        [--players-per-address-hour N] [--players-per-address-day N]\n"
-    "                        [--tickets-per-player N]\n"
+    "                        [--tickets-per-player N] [--allow-fast-plays]\n"
     "                        [--cert FILE --key FILE]\n"
-    "  limits are shared by every server on one store; 0 turns one off\n";
+    "  limits are shared by every server on one store; 0 turns one off\n"
+    "  --allow-fast-plays   rank a play however soon after its ticket it comes (headless\n"
+    "                       bots, tests); else one sent sooner than it takes to play is refused\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frostclimb-board: %s\n%s", message.c_str(), USAGE);
@@ -61,6 +63,10 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
+        }
+        if (a == "--allow-fast-plays") {
+            o.settings.allowFastPlays = true;
+            continue;
         }
         if (i + 1 >= argc)
             return Fail(a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown option " + a);
@@ -161,6 +167,10 @@ int Serve(board::Store& store, const Options& o) {
     std::fprintf(stderr, "frostclimb-board: listening on %s://%s, store %s, %d replay workers\n",
                  o.cert.empty() ? "http" : "https", o.listen.c_str(), o.store.c_str(),
                  o.settings.workers);
+    if (o.settings.allowFastPlays)
+        std::fprintf(stderr,
+                     "frostclimb-board: --allow-fast-plays: plays are ranked however soon "
+                     "after their tickets they arrive\n");
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();

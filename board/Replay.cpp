@@ -82,6 +82,25 @@ std::string ReadHeaderLine(const std::string& first, const std::string& second, 
     return {};
 }
 
+// What the record's script says of its play's length: its last input and frame, the time its
+// frames take and the shortest of their steps.
+void ReadPlayLength(const frostclimb::InputScript& script, RecordHeader& h) {
+    h.onePlay = script.onePlay;
+    for (const frostclimb::ScriptEvent& e : script.events) {
+        if (e.kind == frostclimb::ScriptEvent::Kind::Quit) continue;
+        const bool drag = e.kind == frostclimb::ScriptEvent::Kind::Drag;
+        h.lastInput = std::max(h.lastInput, e.frame + (drag ? e.index : 0));
+    }
+    h.lastFrame = std::max(h.lastFrame, h.lastInput);
+    // Frames 1..lastFrame, each the fixed step but where a line gives its own.
+    h.seconds = static_cast<double>(h.lastFrame) * fc::Time::FIXED_FRAME;
+    h.shortestStep = fc::Time::FIXED_FRAME;
+    for (const auto& [frame, step] : script.steps) {
+        h.shortestStep = std::min(h.shortestStep, step);
+        if (frame >= 1 && frame <= h.lastFrame) h.seconds += step - fc::Time::FIXED_FRAME;
+    }
+}
+
 }  // namespace
 
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
@@ -113,7 +132,7 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
             if (!problem.empty()) return fail(problem);
             continue;
         }
-        if (first == "screen") continue;  // the game checks it
+        if (first == "screen") continue;  // the game's parser reads it, below
         long long frame = 0;
         if (!Whole(first, frame) || frame < 0) return fail("a line must start with a frame");
         if (frame > limits.maxFrames)
@@ -129,6 +148,21 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         error = std::string("the record has no ") + missing + " line";
         return std::nullopt;
     }
+    if (h.version > frostclimb::RECORD_VERSION) {
+        // A newer game's lines are its own to read: only their frames are known here.
+        h.lastInput = h.lastFrame;
+        h.seconds = static_cast<double>(h.lastFrame) * fc::Time::FIXED_FRAME;
+        h.shortestStep = limits.minStep;
+        return h;
+    }
+    std::string problem;
+    const std::optional<frostclimb::InputScript> script =
+        frostclimb::ParseRecord(record, limits, problem);
+    if (!script) {
+        error = "record " + problem;
+        return std::nullopt;
+    }
+    ReadPlayLength(*script, h);
     return h;
 }
 

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "main/InputScript.h"
+
 namespace board {
 
-struct RecordLimits {
+/// What a record may hold: the game's bounds of a real play, and its size.
+struct RecordLimits : frostclimb::RecordBounds {
     size_t maxBytes = 1u << 20;
-    long maxFrames = 60L * 60 * 60;  ///< an hour of play at 60 frames a second
 };
 
 /// The lines the board checks before it spends a replay on a record.
@@ -17,12 +19,18 @@ struct RecordHeader {
     int version = 0;
     long long seed = 0;
     std::string ticket;
-    long lastFrame = 0;  ///< the highest frame any line names
+    long lastFrame = 0;    ///< the highest frame any line names, or a touch is lifted in
+    long lastInput = 0;    ///< the last frame with an input in it: a tap, a key, a touch's lift
+    bool onePlay = false;  ///< a proof of one play: its frames count from the play scene's
+    double seconds = 0;    ///< the time the play takes through lastFrame, its steps added up
+    float shortestStep = 1.0f / 60.0f;  ///< the shortest step of any of its frames
 };
 
 /// Reads the header lines (`version`, `seed`, `ticket`, `server URL` and `play`, each at most
-/// once; the first three required; `screen` left to the game) and every other line's frame. On
-/// a record that is unparsable or over the limits returns nothing and sets `error`.
+/// once; the first three required) and every other line's frame; a record of a version this
+/// build reads is then read whole by the game's own parser and held to the limits
+/// (frostclimb::ParseRecord). On a record that is unparsable or over the limits returns
+/// nothing and sets `error`, naming the line.
 std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const RecordLimits& limits,
                                              std::string& error);
 

@@ -181,6 +181,10 @@ float HostLoop::TimeStep(long next) {
         dt = std::chrono::duration<float>(now - m_last).count();
         m_last = now;
         if (m_frame > 0) m_frameMs.push_back(dt * 1000.0f);
+        // A record's steps are within RecordBounds: a stalled frame or one that catches up
+        // takes the nearest step there, so that the play's record replays.
+        const RecordBounds bounds;
+        dt = std::clamp(dt, bounds.minStep, bounds.maxStep);
     }
     // A record's steps replace the clock's, so that a windowed play replays exactly.
     return m_player.Step(next, dt);

@@ -1,5 +1,6 @@
 #include "main/InputRecorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -22,6 +23,15 @@ std::string DialogLine(long frame, int index) {
     ScriptEvent e = Event(frame, ScriptEvent::Kind::Dialog);
     e.index = index;
     return EventLine(e);
+}
+
+// A touch off the rendering (a click on a letterbox bar, a mouse dragged out of the window) is
+// kept at its edge: a record's touches are on its rendering (RecordBounds). The Space key's
+// touch stays where it is.
+fc::Vec2 OnRendering(fc::Vec2 p) {
+    if (p.x == PLAIN_TAP.x && p.y == PLAIN_TAP.y) return p;
+    return {std::clamp(p.x, 0.0f, static_cast<float>(fc::Canvas::TargetWidth())),
+            std::clamp(p.y, 0.0f, static_cast<float>(fc::Canvas::TargetHeight()))};
 }
 
 }  // namespace
@@ -161,9 +171,11 @@ void InputRecorder::End(const Held& h, long frame, fc::Vec2 to) {
                           to.x == PLAIN_TAP.x && to.y == PLAIN_TAP.y;
     ScriptEvent e = Event(h.start, plainTap ? ScriptEvent::Kind::Tap : ScriptEvent::Kind::Drag);
     if (!plainTap) {
+        const fc::Vec2 from = OnRendering(h.from);
+        to = OnRendering(to);
         e.index = static_cast<int>(frames);
-        e.x1 = h.from.x;
-        e.y1 = h.from.y;
+        e.x1 = from.x;
+        e.y1 = from.y;
         e.x2 = to.x;
         e.y2 = to.y;
     }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <queue>
 #include <sstream>
 #include <string_view>
 
@@ -327,25 +329,130 @@ std::string ReadLine(const std::string& first, std::istringstream& words, InputS
     return ReadFramedLine(frame, words, script);
 }
 
-}  // namespace
+// A touch's line, checked once the whole record is read: its screen line may come later.
+struct TouchLine {
+    int number;
+    ScriptEvent event;
+};
 
-std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error) {
+// What a record has used of its bounds so far.
+struct BoundsUse {
+    std::map<long, int> inputs;  // inputs beginning in each frame
+    std::vector<TouchLine> touches;
+};
+
+// What is wrong, against `b`, with the framed line `line` just read into `script` (whose events
+// were `eventsBefore` before it), or "".
+std::string LineWithin(const RecordBounds& b, const std::string& line, int number,
+                       const InputScript& script, size_t eventsBefore, BoundsUse& use) {
+    std::istringstream words(line);
+    std::string first, verb;
+    words >> first >> verb;
+    long frame = 0;
+    if (!ParseCount(first, frame)) return "";  // a header line
+    const std::string limit = std::to_string(b.maxFrames) + " frames";
+    if (frame > b.maxFrames) return "frame " + first + " is past the limit of " + limit;
+    if (verb == STEP_WORD) {
+        const float step = script.steps.at(frame);
+        if (!(step >= b.minStep && step <= b.maxStep))
+            return "dt " + FloatText(step) + " is outside " + FloatText(b.minStep) + ".." +
+                   FloatText(b.maxStep) + " s";
+    }
+    if (script.events.size() == eventsBefore) return "";
+    const ScriptEvent& e = script.events.back();
+    if (e.kind == ScriptEvent::Kind::Quit) return "";
+    if (++use.inputs[frame] > b.inputsPerFrame)
+        return "more than " + std::to_string(b.inputsPerFrame) + " inputs in frame " + first;
+    if (e.kind == ScriptEvent::Kind::Drag) {
+        if (e.index > b.maxFrames - frame) return "the drag is held past the limit of " + limit;
+        use.touches.push_back({number, e});
+    }
+    return "";
+}
+
+// The rendering a screen of `w` x `h` gets, in whose pixels touches are recorded: as
+// GameManager::SetResolution makes it, 1136 high and 640..1136 wide, else 640 wide.
+std::pair<int64_t, int64_t> Rendering(int64_t w, int64_t h) {
+    const int64_t width = w * 1136 / h;
+    if (width >= 640 && width <= 1136) return {width, 1136};
+    return {640, std::clamp<int64_t>(h * 640 / w, 1, INT32_MAX)};
+}
+
+// What is wrong with the record's touches against `b` once all its lines are read, with the
+// number of the line that shows it, or "".
+std::string TouchesWithin(const RecordBounds& b, const InputScript& script,
+                          std::vector<TouchLine>& touches, int& number) {
+    const auto screen = script.screen.value_or(b.screen);
+    const auto [w, h] = Rendering(screen.first, screen.second);
+    auto on = [w = static_cast<float>(w), h = static_cast<float>(h)](float x, float y) {
+        return x >= 0.0f && x <= w && y >= 0.0f && y <= h;
+    };
+    auto space = [](float x, float y) { return x == PLAIN_TAP.x && y == PLAIN_TAP.y; };
+    for (const TouchLine& t : touches) {
+        const ScriptEvent& e = t.event;
+        if ((space(e.x1, e.y1) && space(e.x2, e.y2)) || (on(e.x1, e.y1) && on(e.x2, e.y2)))
+            continue;
+        number = t.number;
+        return "the drag leaves the " + std::to_string(w) + "x" + std::to_string(h) + " rendering";
+    }
+    std::stable_sort(touches.begin(), touches.end(), [](const TouchLine& a, const TouchLine& c) {
+        return a.event.frame < c.event.frame;
+    });
+    // The frames the touches held now are lifted in, soonest first.
+    std::priority_queue<long, std::vector<long>, std::greater<>> lifts;
+    for (const TouchLine& t : touches) {
+        while (!lifts.empty() && lifts.top() < t.event.frame) lifts.pop();
+        lifts.push(t.event.frame + t.event.index);
+        if (lifts.size() > static_cast<size_t>(b.heldTouches)) {
+            number = t.number;
+            return "more than " + std::to_string(b.heldTouches) + " touches held at once";
+        }
+    }
+    return "";
+}
+
+std::optional<InputScript> Parse(const std::string& text, const RecordBounds* bounds,
+                                 std::string& error) {
     InputScript script;
+    BoundsUse use;
     std::istringstream in(text);
     std::string line;
+    auto fail = [&error](int number, const std::string& problem) {
+        error = "line " + std::to_string(number) + ": " + problem;
+        return std::nullopt;
+    };
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
         std::string first;
         if (!(words >> first) || first[0] == '#') continue;
-        if (const std::string problem = ReadLine(first, words, script); !problem.empty()) {
-            error = "line " + std::to_string(number) + ": " + problem;
-            return std::nullopt;
-        }
+        const size_t events = script.events.size();
+        if (const std::string problem = ReadLine(first, words, script); !problem.empty())
+            return fail(number, problem);
+        if (!bounds) continue;
+        if (const std::string problem = LineWithin(*bounds, line, number, script, events, use);
+            !problem.empty())
+            return fail(number, problem);
     }
+    int number = 0;
+    if (bounds)
+        if (const std::string problem = TouchesWithin(*bounds, script, use.touches, number);
+            !problem.empty())
+            return fail(number, problem);
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return script;
+}
+
+}  // namespace
+
+std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error) {
+    return Parse(text, nullptr, error);
+}
+
+std::optional<InputScript> ParseRecord(const std::string& text, const RecordBounds& bounds,
+                                       std::string& error) {
+    return Parse(text, &bounds, error);
 }
 
 }  // namespace frostclimb

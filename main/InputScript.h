@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 
@@ -65,6 +66,30 @@ struct InputScript {
 /// frames count from the play scene's start). Blank lines and lines starting with # are
 /// skipped. On a bad line returns nothing and sets `error` to "line N: ...".
 std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
+
+/// What a record of a real play stays within: a record past them is refused by the game as an
+/// --input file and by the board before any replay. Plain scripts are not held to them.
+struct RecordBounds {
+    long maxFrames = 60L * 60 * 60;  ///< an hour of play at 60 frames a second
+    /// Taps, presses, touches, keys, back keys and dialog answers beginning in one frame: a
+    /// finger, a mouse and a key or two.
+    int inputsPerFrame = 6;
+    int heldTouches = 6;  ///< touches down at once
+    /// A frame's time step, seconds: the host's clock is kept within them.
+    float minStep = 1.0f / 240.0f;
+    float maxStep = fc::Time::MAX_DELTA_TIME;
+    /// The screen the touches must be on when the record names none: the game's default.
+    std::pair<int, int> screen = {640, 1136};
+};
+
+/// Parses `text` as ParseInputScript does, then holds it to `bounds`: no line's frame, nor a
+/// touch's lift, past maxFrames; every time step within [minStep, maxStep]; every touch from and
+/// to a point on the rendering (0..W, 0..H; the Space key's, at PLAIN_TAP, aside); no more inputs
+/// beginning in a frame, nor touches held at once, than the bounds allow. On the first line past
+/// them returns nothing and sets `error` to "line N: ...". Touches are in rendering pixels: the
+/// screen's rendering is the game's for that screen (640x1136 for the default one).
+std::optional<InputScript> ParseRecord(const std::string& text, const RecordBounds& bounds,
+                                       std::string& error);
 
 /// The key a `key` line names, or nullopt when the format has no such name.
 std::optional<fc::Key> ScriptKey(const std::string& name);

@@ -41,6 +41,12 @@ bool ReadScript(const Options& options, InputScript& script) {
     std::optional<std::string> text = fc::ReadFile(options.inputFile);
     std::string error;
     auto parsed = text ? ParseInputScript(*text, error) : std::nullopt;
+    // A record replays a real play: past what one can hold it is refused, as the board does.
+    if (parsed && parsed->version) {
+        RecordBounds bounds;
+        bounds.screen = {options.screenWidth, options.screenHeight};
+        parsed = ParseRecord(*text, bounds, error);
+    }
     if (!parsed) {
         Refused("--input", options.inputFile, text ? error : InputProblem(options.inputFile));
         return false;

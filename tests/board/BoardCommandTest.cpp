@@ -1,4 +1,5 @@
 // frostclimb-board as a program: strict flags, TLS, and two servers sharing one Redis.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -6,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "board/BoardServer.h"
@@ -57,11 +60,18 @@ TEST(BoardCommandTest, TheProgramServesUntilSigterm) {
     const int port = FreePort();
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const std::string store = "sqlite:" + dir.File("board.sqlite");
+    const std::string log = dir.File("stderr.log");
     const char* const argv[] = {FROSTCLIMB_BOARD_BIN, "--listen", listen.c_str(), "--store",
                                 store.c_str(), "--workers", "1", "--players-per-address-hour",
-                                "1", nullptr};
+                                "1", "--allow-fast-plays", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, FROSTCLIMB_BOARD_BIN, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    const int spawned = posix_spawn(&pid, FROSTCLIMB_BOARD_BIN, &actions, nullptr,
+                                    const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     // Not left running when a check below gives up early.
     struct Reaper {
         pid_t& pid;
@@ -89,6 +99,11 @@ TEST(BoardCommandTest, TheProgramServesUntilSigterm) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // A waived check is said at the start.
+    std::ifstream logged(log);
+    const std::string said((std::istreambuf_iterator<char>(logged)), {});
+    EXPECT_NE(said.find("--allow-fast-plays: plays are ranked however soon"), std::string::npos)
+        << said;
     // What it stored outlives it.
     std::string error;
     auto reopened = SqliteStore::Open(dir.File("board.sqlite"), error);

@@ -63,6 +63,8 @@ void BoardFixture::SetUp() {
     m_settings.games[frostclimb::RECORD_VERSION] = FROSTCLIMB_BIN;
     m_settings.workers = 2;
     m_settings.submissionsPerMinute = 1000;
+    // The bots play headless, far faster than the clock: ranked at their own speed.
+    m_settings.allowFastPlays = true;
     m_settings.clock = [this] { return m_now.load(); };
     Restart([](ServerSettings&) {});
 }

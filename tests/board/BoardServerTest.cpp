@@ -2,6 +2,7 @@
 // SQLite and on Redis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -181,10 +182,7 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
     const auto [ticket, play] = PlayTicket(a);
     // Room for the play with the downloads it carries, and not for much more.
     const size_t limit = play.record.size() + 4096;
-    Restart([limit](ServerSettings& s) {
-        s.limits.maxBytes = limit;
-        s.idleFrames = 300;
-    });
+    Restart([limit](ServerSettings& s) { s.limits.maxBytes = limit; });
     const std::string head =
         "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
     // Refused before any replay: the ticket stays good.
@@ -203,6 +201,12 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},
         {"not a record", "hello", 422, "must start with a frame"},
         {"with two seed lines", head + "seed 5\n", 422, "second seed"},
+        // Read by the game's own parser, and held to what a play can hold, at the board.
+        {"with a bad line", play.record + "10 fly away\n", 422, "unknown event 'fly'"},
+        {"with a drag held for years", play.record + "0 drag 0 0 640 1136 999999999\n", 422,
+         "record line " +
+             std::to_string(std::count(play.record.begin(), play.record.end(), '\n') + 1) +
+             ": the drag is held past the limit"},
     };
     for (const auto& c : cases) {
         const Reply r = Submit(a, play.score, ticket.id, c.record);
@@ -215,7 +219,6 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         std::string events;
         std::string reason;
     } replayed[] = {
-        {"with a bad line", "10 fly away\n", "refused the record"},
         {"ending before its game over", "screen 640x1136\n10 tap\n", "before its game over"},
     };
     for (const auto& c : replayed) {
@@ -244,6 +247,33 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
     Restart([](ServerSettings& s) { s.retired.clear(); });
     const Reply last = Submit(a, play.score, ticket.id, play.record);
     EXPECT_EQ(last.status, 200) << "nothing was used: " << last.text;
+}
+
+// A headless play outruns the clock: sent sooner after its ticket than it takes to play (less a
+// margin), it is refused and its ticket kept, unless the server ranks fast plays.
+TEST_P(BoardServerTest, APlaySentSoonerThanItTakesIsRefusedUnlessFastPlaysAreAllowed) {
+    const Account a = NewPlayer("Quick");
+    const auto [early, fast] = PlayTicket(a);
+    EXPECT_EQ(Submit(a, fast.score, early.id, fast.record).status, 200) << "fast plays allowed";
+
+    Restart([](ServerSettings& s) { s.allowFastPlays = false; });
+    const long long issued = m_now;
+    const auto [ticket, play] = PlayTicket(a);
+    std::string error;
+    const std::optional<RecordHeader> header =
+        ReadRecordHeader(play.record, m_settings.limits, error);
+    ASSERT_TRUE(header) << error;
+    ASSERT_GT(header->seconds, 10) << "the play and the game's start take their time";
+    const long long playTime = static_cast<long long>(header->seconds);
+    for (const long long since : {0LL, playTime - m_settings.playTimeMarginSeconds - 1}) {
+        m_now = issued + since;
+        const Reply r = Submit(a, play.score, ticket.id, play.record);
+        EXPECT_EQ(r.status, 422) << since << " s after the ticket: " << r.text;
+        EXPECT_EQ(r.body.value("error", ""), "the play is longer than the time since its ticket");
+    }
+    m_now = issued + playTime + 1 - m_settings.playTimeMarginSeconds;
+    const Reply late = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(late.status, 200) << "the ticket was kept: " << late.text;
 }
 
 TEST_P(BoardServerTest, APlayerSendingTooOftenWaitsAMinute) {

@@ -159,6 +159,21 @@ TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
     }
     std::ofstream(rec) << "version 2\n";
     EXPECT_EQ(RunGame("--frames 5 --input " + rec), 2) << "a newer record format";
+    // A record past what a play can hold is refused as the board refuses it; the same line in a
+    // plain script plays.
+    for (const char* line :
+         {"3 drag 0 0 640 1136 999999999\n", "3 dt 2\n", "3 drag 0 0 900 10 1\n"}) {
+        std::ofstream(rec) << "version 1\nseed 7\n" << line;
+        EXPECT_EQ(RunGame("--frames 5 --input " + rec + NO_SERVER + " --data-dir " + dir.Path() +
+                          "/data"),
+                  2)
+            << line;
+        std::ofstream(rec) << line;
+        EXPECT_EQ(RunGame("--frames 5 --input " + rec + NO_SERVER + " --data-dir " + dir.Path() +
+                          "/data"),
+                  0)
+            << line;
+    }
 }
 
 // Frames between the opening tune's start and the main tune's: the opening's length in steps.

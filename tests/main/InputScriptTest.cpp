@@ -214,5 +214,52 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
     }
 }
 
+// A record holds no more than a real play can: each line past that is named, and a plain script
+// is not held to it.
+TEST(InputScriptTest, ARecordPastWhatAPlayCanHoldIsRefusedAtItsLine) {
+    auto lines = [](int n, const std::string& line) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += line;
+        return out;
+    };
+    std::string held;  // six touches held from frames 10..15 for 50 frames
+    for (int frame = 10; frame < 16; ++frame) held += std::to_string(frame) + " drag 1 1 2 2 50\n";
+    const struct {
+        std::string lines;
+        std::string error;  ///< its start; empty when the record is read
+    } cases[] = {
+        // On the rendering's edges, the Space key's touch, steps at both ends, the last frame;
+        // a quit and the steps are not inputs.
+        {"screen 640x1136\n10 drag 0 0 640 1136 30\n11 drag -1 -1 -1 -1 20\n20 dt 0x1.111112p-8\n"
+         "30 dt 0x1.555556p-2\n" +
+             lines(6, "40 tap\n") + "40 quit\n40 dt 0.02\n215990 drag 1 1 2 2 10\n",
+         ""},
+        {"216001 tap\n", "line 3: frame 216001 is past the limit of 216000 frames"},
+        {"215990 drag 1 1 2 2 11\n", "line 3: the drag is held past the limit of 216000 frames"},
+        {"0 drag 0 0 640 1136 999999999\n", "line 3: the drag is held past the limit"},
+        {"10 dt 0.004\n", "line 3: dt 0.004"},
+        {"10 dt 0.5\n", "line 3: dt 0.5 is outside"},
+        {"10 dt 0\n", "line 3: dt 0 is outside"},
+        {"10 drag 0 0 641 10 3\n", "line 3: the drag leaves the 640x1136 rendering"},
+        {"5 tap\n10 drag 10 -0.5 10 10 3\n", "line 4: the drag leaves the 640x1136 rendering"},
+        {"10 drag -1 -1 5 5 3\n", "line 3: the drag leaves"},  // the Space key's never moves
+        // A landscape screen renders 640x360; a record with no screen line has the default's.
+        {"screen 1136x640\n10 drag 640 360 0 0 0\n", ""},
+        {"screen 1136x640\n10 drag 0 0 0 361 0\n", "line 4: the drag leaves the 640x360 rendering"},
+        {"10 drag 700 10 10 10 0\n", "line 3: the drag leaves the 640x1136 rendering"},
+        {lines(6, "10 tap\n") + "10 press START\n", "line 9: more than 6 inputs in frame 10"},
+        {lines(7, "10 dialog 0\n"), "line 9: more than 6 inputs in frame 10"},
+        {held + "66 drag 1 1 2 2 0\n", ""},
+        {held + "40 drag 1 1 2 2 0\n", "line 9: more than 6 touches held at once"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "version 1\nseed 5\n" + c.lines;
+        std::string error;
+        EXPECT_EQ(ParseRecord(text, RecordBounds{}, error).has_value(), c.error.empty()) << c.lines;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.lines;
+        EXPECT_TRUE(ParseInputScript(text, error)) << c.lines << ": " << error;
+    }
+}
+
 }  // namespace
 }  // namespace frostclimb
