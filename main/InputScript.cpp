@@ -185,6 +185,9 @@ std::string ReadVersion(std::istringstream& words, InputScript& script) {
     if (v > RECORD_VERSION)
         return "record version " + std::to_string(v) + " is newer than this game's " +
                std::to_string(RECORD_VERSION);
+    if (v < RECORD_VERSION)
+        return "record version " + std::to_string(v) + " counts drawn frames; this game replays " +
+               "only version " + std::to_string(RECORD_VERSION) + " (logic frames of 1/60 s)";
     script.version = v;
     return NothingMore(words);
 }
@@ -251,7 +254,7 @@ std::string ReadStep(long frame, std::istringstream& words, InputScript& script)
     if (value.empty() || errno || *end || !std::isfinite(step) || step < 0.0f)
         return "dt needs a time step in seconds";
     if (std::string problem = NothingMore(words); !problem.empty()) return problem;
-    script.steps[frame] = step;
+    script.steps.emplace_back(frame, step);
     return "";
 }
 
@@ -345,6 +348,8 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
     }
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(script.steps.begin(), script.steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return script;
 }
 
