@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <random>
 
 namespace frostclimb {
@@ -46,7 +45,8 @@ private:
 /// a run repeats exactly. The game's own Random is left alone.
 class DrawnFrameLengths final {
 public:
-    DrawnFrameLengths(double min, double max, uint64_t seed) : m_min(min), m_max(max), m_bits(seed) {}
+    DrawnFrameLengths(double min, double max, uint64_t seed)
+        : m_min(min), m_max(max), m_bits(seed) {}
 
     double Next() {
         if (m_max <= m_min) return m_min;

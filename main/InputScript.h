@@ -64,13 +64,13 @@ struct InputScript {
 /// Parses one event a line: "FRAME tap", "FRAME press NAME", "FRAME back", "FRAME dialog INDEX",
 /// "FRAME drag X1 Y1 X2 Y2 N" (a touch down at X1 Y1, moved in a straight line to X2 Y2 over N
 /// frames, then lifted; N may be 0), "FRAME key enter|p", "FRAME quit" (the window closed);
-/// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" and "FRAME http METHOD STATUS start|poll URL BODY OUTCOME"
-/// (BODY "-" when not kept, else "b64:" and the body in Base64; OUTCOME "ok" or the error
-/// text, to the end of the line), "ticket T" and "FRAME ticket T SEED" (RecordTicket, T one
-/// word of printable characters: one header ticket at most, a framed one for each later ranked
-/// play), "server URL" (the content server) and "play" (the file is the proof of one play: its
-/// frames count from the play scene's start). Blank lines and lines starting with # are
-/// skipped. On a bad line returns nothing and sets `error` to "line N: ...".
+/// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" and "FRAME http
+/// METHOD STATUS start|poll URL BODY OUTCOME" (BODY "-" when not kept, else "b64:" and the body in
+/// Base64; OUTCOME "ok" or the error text, to the end of the line), "ticket T" and "FRAME ticket T
+/// SEED" (RecordTicket, T one word of printable characters: one header ticket at most, a framed one
+/// for each later ranked play), "server URL" (the content server) and "play" (the file is the proof
+/// of one play: its frames count from the play scene's start). Blank lines and lines starting with
+/// # are skipped. On a bad line returns nothing and sets `error` to "line N: ...".
 ///
 /// Every FRAME is a logic frame: frame N is the N-th 1/60 s step of game time, whatever the
 /// display did. "FRAME dt STEP" (STEP seconds, any strtof form, hex floats included) is one

@@ -146,8 +146,8 @@ bool CheckDisplayStep(const Options& options) {
 
 std::optional<RunPlan> CheckRun(const Options& options) {
     RunPlan plan;
-    if (!CheckDisplayStep(options) || !ReadScript(options, plan.script) || !MatchRecord(options, plan) ||
-        !MatchServer(options, plan) ||
+    if (!CheckDisplayStep(options) || !ReadScript(options, plan.script) ||
+        !MatchRecord(options, plan) || !MatchServer(options, plan) ||
         !MakeDataDir(options.dataDir) || !CheckOutputs(options) || !TakeTicket(options, plan))
         return std::nullopt;
     return plan;

@@ -53,8 +53,8 @@ private:
 
     const InputScript& m_script;
     std::optional<long> m_origin;  // a proof's frame 0, once its play scene came
-    size_t m_next = 0;      // the first event not played
-    size_t m_nextStep = 0;  // the first dt line not taken
+    size_t m_next = 0;             // the first event not played
+    size_t m_nextStep = 0;         // the first dt line not taken
     std::vector<Drag> m_drags;
     int64_t m_nextFinger = -3000;  // clear of the mouse, Space and injected taps
 };

@@ -333,10 +333,10 @@ TEST_P(BoardServerTest, TheRecordOfAPlayersBestIsServedAndReplaysToIt) {
     EXPECT_TRUE(result.finished) << result.error;
     EXPECT_EQ(result.score, best.score);
 
-    EXPECT_EQ(Call("GET", run + "?version=" + std::to_string(frostclimb::RECORD_VERSION + 1),
-                   nullptr)
-                  .status,
-              404)
+    EXPECT_EQ(
+        Call("GET", run + "?version=" + std::to_string(frostclimb::RECORD_VERSION + 1), nullptr)
+            .status,
+        404)
         << "each board its own";
     EXPECT_EQ(Call("GET", run + "?version=two", nullptr).status, 400);
     ASSERT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr, a.token).status, 200);

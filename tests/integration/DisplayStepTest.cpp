@@ -57,9 +57,9 @@ int GameOvers(const std::vector<std::string>& events) {
 TEST(DisplayStepTest, ThePerfectBotPlaysTheSameAtAnyDisplayRate) {
     TempDataDir dir;
     const std::string common = " --autoplay --seed 3 --frames 7200" + NO_SERVER;
-    ASSERT_EQ(RunGame("--trace " + dir.Path() + "/60.jsonl --data-dir " + dir.Path() + "/60" +
-                      common),
-              0);
+    ASSERT_EQ(
+        RunGame("--trace " + dir.Path() + "/60.jsonl --data-dir " + dir.Path() + "/60" + common),
+        0);
     const std::vector<std::string> at60 = Events(dir.Path() + "/60.jsonl");
     ASSERT_GT(at60.size(), 100u);
     EXPECT_EQ(GameOvers(at60), 0);
@@ -98,8 +98,8 @@ TEST(DisplayStepTest, ARecordReplaysAtAnotherDisplayRate) {
         EXPECT_EQ(Events(base + "b.jsonl"), Events(base + "a.jsonl")) << c.recordedAt;
     }
     const std::string late = dir.Path() + "/late.rec";
-    ASSERT_EQ(RunGame("--display-step 0.25 --seed 9 --frames 20 --record " + late +
-                      " --data-dir " + dir.Path() + "/late" + NO_SERVER),
+    ASSERT_EQ(RunGame("--display-step 0.25 --seed 9 --frames 20 --record " + late + " --data-dir " +
+                      dir.Path() + "/late" + NO_SERVER),
               0);
     const std::string text = ReadText(late);
     for (const char* line : {"\n1 dt 0x1p-2\n", "\n5 dt 0x1p-2\n", "\n17 dt 0x1p-2\n"})
@@ -121,10 +121,14 @@ TEST(DisplayStepTest, ATapGoesToTheFirstLogicFrameAfterIt) {
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         e.type = SDL_KEYUP;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        std::vector<std::string> args = {"frostclimb",    "--headless", "--display-step", step,
-                                         "--frames",      "6",          "--seed",         "1",
-                                         "--server",      "file:///nonexistent-frostclimb-content/",
-                                         "--data-dir",    data,         "--record",       rec};
+        std::vector<std::string> args = {
+            "frostclimb",     "--headless",
+            "--display-step", step,
+            "--frames",       "6",
+            "--seed",         "1",
+            "--server",       "file:///nonexistent-frostclimb-content/",
+            "--data-dir",     data,
+            "--record",       rec};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         const frostclimb::ParsedOptions parsed =

@@ -21,12 +21,8 @@ TEST(FrameStepperTest, DrawnFramesRunTheLogicFramesRealTimeOwes) {
         double drawn;
         std::vector<int> frames;
     } cases[] = {
-        {1.0 / 60.0, {1, 1, 1, 1, 1}},
-        {1.0 / 120.0, {0, 1, 0, 1, 0}},
-        {0.02, {1, 1, 1, 1, 2, 1}},
-        {1.0 / 30.0, {2, 2, 2}},
-        {4.0 / 60.0, {4, 4, 4}},
-        {0.0, {0, 0}},
+        {1.0 / 60.0, {1, 1, 1, 1, 1}}, {1.0 / 120.0, {0, 1, 0, 1, 0}}, {0.02, {1, 1, 1, 1, 2, 1}},
+        {1.0 / 30.0, {2, 2, 2}},       {4.0 / 60.0, {4, 4, 4}},        {0.0, {0, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FramesOf(c.drawn, static_cast<int>(c.frames.size())), c.frames) << c.drawn;

@@ -44,9 +44,10 @@ TEST(InputScriptTest, ReadsARecordsHeaderStepsKeysAndDownloads) {
     refused.status = 0;
     refused.body.reset();
     refused.error = "file address refused: outside\nthe allowed folders";
-    const std::string text = "version 2\nseed 123456789012\nscreen 1136x640\n7 key enter\n8 key p\n"
-                             "9 quit\n4 dt 0.02\n3 dt 0x1.47ae14p-6\n4 dt 0.004\n" +
-                             DownloadLine(page) + "\n" + DownloadLine(refused) + "\n";
+    const std::string text =
+        "version 2\nseed 123456789012\nscreen 1136x640\n7 key enter\n8 key p\n"
+        "9 quit\n4 dt 0.02\n3 dt 0x1.47ae14p-6\n4 dt 0.004\n" +
+        DownloadLine(page) + "\n" + DownloadLine(refused) + "\n";
     std::string error;
     auto script = ParseInputScript(text, error);
     ASSERT_TRUE(script) << error;
@@ -59,8 +60,8 @@ TEST(InputScriptTest, ReadsARecordsHeaderStepsKeysAndDownloads) {
     EXPECT_EQ(script->events[1].name, "p");
     EXPECT_EQ(script->events[2].kind, ScriptEvent::Kind::Quit);
     // Drawn frames in frame order; two of one frame keep the file's order.
-    EXPECT_EQ(script->steps, (std::vector<std::pair<long, float>>{
-                                 {3, 0x1.47ae14p-6f}, {4, 0.02f}, {4, 0.004f}}));
+    EXPECT_EQ(script->steps,
+              (std::vector<std::pair<long, float>>{{3, 0x1.47ae14p-6f}, {4, 0.02f}, {4, 0.004f}}));
     ASSERT_EQ(script->downloads.size(), 2u);
     const auto& a = script->downloads[0];
     EXPECT_EQ(a.frame, 40);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 namespace frostclimb {
 namespace {
 
@@ -19,9 +18,9 @@ InputScript Parse(const std::string& text) {
 // passed (a drawn frame that ran two logic frames jumps over a line's frame); lines of one frame
 // come in file order. A proof of one play counts its frames from its play scene.
 TEST(ScriptPlayerTest, DrawnFramesComeFromTheScriptCountedFromWhereItBegins) {
-    const InputScript record =
-        Parse("version 2\nseed 1\n7 dt 0x1p-5\n7 dt 0x1p-7\n9 dt 0x1p-3\n");
-    const InputScript proof = Parse("version 2\nseed 1\nticket t\nplay\n0 dt 0x1p-4\n7 dt 0x1p-5\n");
+    const InputScript record = Parse("version 2\nseed 1\n7 dt 0x1p-5\n7 dt 0x1p-7\n9 dt 0x1p-3\n");
+    const InputScript proof =
+        Parse("version 2\nseed 1\nticket t\nplay\n0 dt 0x1p-4\n7 dt 0x1p-5\n");
     const InputScript plain = Parse("7 tap\n");
     ScriptPlayer recorded(record), played(proof), scripted(plain);
     EXPECT_EQ(recorded.DrawnFrame(6), std::nullopt);
