@@ -2,6 +2,7 @@
 // 1/60 s out, so that the game plays the same at any display rate.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -18,7 +19,7 @@ public:
 
     /// The logic frames a drawn frame of `realSeconds` runs.
     int Frames(double realSeconds) {
-        m_owed += realSeconds > 0.0 ? realSeconds : 0.0;
+        m_owed += Snapped(realSeconds > 0.0 ? realSeconds : 0.0);
         // A whole step up to a rounding's worth: 1/120 + 1/120 is one step, not just under it.
         int frames = static_cast<int>((m_owed + EPSILON) / LOGIC_STEP);
         m_dropped = frames > MAX_LOGIC_FRAMES;
@@ -36,6 +37,18 @@ public:
 
 private:
     static constexpr double EPSILON = 1e-7;
+    // A vsynced display's frames come a little early or late; taken as measured, a 60 Hz frame
+    // just short of 1/60 s would run none and the next two. Lengths this close to a whole or
+    // half step are taken as that step (a display a little slower than its rate runs the game
+    // as much slower, evenly).
+    static constexpr double SNAP = 0.0005;
+
+    static double Snapped(double seconds) {
+        const double half = LOGIC_STEP / 2.0;
+        const double nearest = std::round(seconds / half) * half;
+        return nearest > 0.0 && std::abs(seconds - nearest) < SNAP ? nearest : seconds;
+    }
+
     double m_owed = 0.0;
     bool m_dropped = false;
 };

@@ -26,6 +26,16 @@ TEST(FrameStepperTest, DrawnFramesRunTheLogicFramesRealTimeOwes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FramesOf(c.drawn, static_cast<int>(c.frames.size())), c.frames) << c.drawn;
+    // A vsynced 60 Hz display's frames, each a little early or late, run one logic frame each,
+    // and a 120 Hz one's every other.
+    FrameStepper sixty, oneTwenty;
+    for (const double ms : {16.4, 16.9, 16.5, 16.8, 16.3, 17.0, 16.6}) {
+        EXPECT_EQ(sixty.Frames(ms / 1000.0), 1) << ms;
+        EXPECT_EQ(oneTwenty.Frames((ms / 2.0 - 0.1) / 1000.0) +
+                      oneTwenty.Frames((ms / 2.0 + 0.1) / 1000.0),
+                  1)
+            << ms;
+    }
     // Over a second of real time, any rate runs a second of logic frames.
     for (const double hz : {144.0, 120.0, 75.0, 60.0, 50.0, 40.0, 30.0, 24.0}) {
         FrameStepper stepper;
