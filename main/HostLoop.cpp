@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <utility>
 
 #include "app/GameManager.h"
@@ -104,7 +105,8 @@ bool HostLoop::Open() {
                      m_options.headless ? "" : " (try --headless)");
         return false;
     }
-    m_display->SetTimerPacing(!m_options.headless || m_options.realtime);
+    // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless).
+    m_display->SetTimerPacing(!m_options.headless);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
     m_engine.LoadSceneNow("Start");
     if (m_options.displayStep)
@@ -116,6 +118,7 @@ bool HostLoop::Open() {
                 ? std::make_unique<AutoplayBot>(AutoplayBot::Human(static_cast<uint64_t>(m_seed)))
                 : std::make_unique<AutoplayBot>();
     m_last = std::chrono::steady_clock::now();
+    m_due = m_last;
     return true;
 }
 
@@ -151,6 +154,19 @@ void HostLoop::RunDrawnFrame() {
     }
     if (!m_options.headless && !drawn) m_display->DrawFrame(m_engine);
     m_display->Present();
+    if (m_options.headless && m_options.realtime) PaceHeadless(real);
+}
+
+void HostLoop::PaceHeadless(double real) {
+    using Clock = std::chrono::steady_clock;
+    const auto length =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(real));
+    m_due += length;
+    const Clock::time_point now = Clock::now();
+    if (now < m_due)
+        std::this_thread::sleep_until(m_due);
+    else if (now - m_due > 2 * length)
+        m_due = now;  // a frame that ran late does not make the next ones rush to catch up
 }
 
 void HostLoop::RunLogicFrame() {

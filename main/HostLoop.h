@@ -59,6 +59,8 @@ private:
     void RunLogicFrame();
     /// The real seconds of the drawn frame that begins with logic frame `next` to run.
     double DrawnFrameLength(long next);
+    /// Headless --realtime: waits until the drawn frame of `real` seconds is over.
+    void PaceHeadless(double real);
     void ReadInput(long next);
     /// After a logic frame: the screenshots due at it; whether the game was drawn for them.
     bool TakeScreenshots();
@@ -82,6 +84,7 @@ private:
     long m_stopAt = -1;
     std::string m_exitReason = "quit";
     std::chrono::steady_clock::time_point m_last;
+    std::chrono::steady_clock::time_point m_due;  // headless --realtime: the drawn frame's end
     std::vector<float> m_frameMs;  // a windowed run's drawn frame lengths, for the status line
     int m_exitCode = 0;
 };

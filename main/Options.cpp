@@ -183,7 +183,8 @@ const std::vector<OptionHelp>& OptionHelps() {
     static const std::vector<OptionHelp> helps = {
         {"--headless", "", "", "no window, no audio device, drawn frames of 1/60 s", "windowed",
          SetFlag<&Options::headless>},
-        {"--realtime", "", "", "with --headless: 60 frames a second", "as fast as possible",
+        {"--realtime", "", "", "with --headless: drawn frames paced at their real length",
+         "as fast as possible",
          SetFlag<&Options::realtime>},
         {"--display-step", "S|MIN-MAX", "8-40",
          "with --headless: drawn frames of S seconds, or of MIN to MAX milliseconds drawn from the "
