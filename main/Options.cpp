@@ -184,8 +184,7 @@ const std::vector<OptionHelp>& OptionHelps() {
         {"--headless", "", "", "no window, no audio device, drawn frames of 1/60 s", "windowed",
          SetFlag<&Options::headless>},
         {"--realtime", "", "", "with --headless: drawn frames paced at their real length",
-         "as fast as possible",
-         SetFlag<&Options::realtime>},
+         "as fast as possible", SetFlag<&Options::realtime>},
         {"--display-step", "S|MIN-MAX", "8-40",
          "with --headless: drawn frames of S seconds, or of MIN to MAX milliseconds drawn from the "
          "seed, each running the logic frames a window would (at most 4)",
