@@ -145,7 +145,7 @@ ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHea
     replay.game = settings.games.at(header.version);
     replay.seed = seed;
     // Whole frames and seconds, rounded up.
-    const double perSecond = 1.0 / header.shortestStep;
+    const double perSecond = 1.0 / fc::Time::FIXED_FRAME;
     replay.maxFrames = header.lastInput + static_cast<long>(settings.idleSeconds * perSecond) + 1;
     if (header.onePlay)
         replay.maxFrames += static_cast<long>(settings.startSeconds * perSecond) + 1;

@@ -82,8 +82,8 @@ std::string ReadHeaderLine(const std::string& first, const std::string& second, 
     return {};
 }
 
-// What the record's script says of its play's length: its last input and frame, the time its
-// frames take and the shortest of their steps.
+// What the record's script says of its play's length: its last input and frame, and the time
+// its frames take.
 void ReadPlayLength(const frostclimb::InputScript& script, RecordHeader& h) {
     h.onePlay = script.onePlay;
     for (const frostclimb::ScriptEvent& e : script.events) {
@@ -92,13 +92,9 @@ void ReadPlayLength(const frostclimb::InputScript& script, RecordHeader& h) {
         h.lastInput = std::max(h.lastInput, e.frame + (drag ? e.index : 0));
     }
     h.lastFrame = std::max(h.lastFrame, h.lastInput);
-    // Frames 1..lastFrame, each the fixed step but where a line gives its own.
+    // Every frame is a logic frame of the fixed step: a play that kept up took that long, one
+    // that fell behind (its `dt` lines) took longer.
     h.seconds = static_cast<double>(h.lastFrame) * fc::Time::FIXED_FRAME;
-    h.shortestStep = fc::Time::FIXED_FRAME;
-    for (const auto& [frame, step] : script.steps) {
-        h.shortestStep = std::min(h.shortestStep, step);
-        if (frame >= 1 && frame <= h.lastFrame) h.seconds += step - fc::Time::FIXED_FRAME;
-    }
 }
 
 }  // namespace
@@ -152,7 +148,6 @@ std::optional<RecordHeader> ReadRecordHeader(const std::string& record, const Re
         // A newer game's lines are its own to read: only their frames are known here.
         h.lastInput = h.lastFrame;
         h.seconds = static_cast<double>(h.lastFrame) * fc::Time::FIXED_FRAME;
-        h.shortestStep = limits.minStep;
         return h;
     }
     std::string problem;

@@ -23,7 +23,6 @@ struct RecordHeader {
     long lastInput = 0;    ///< the last frame with an input in it: a tap, a key, a touch's lift
     bool onePlay = false;  ///< a proof of one play: its frames count from the play scene's
     double seconds = 0;    ///< the time the play takes through lastFrame, its steps added up
-    float shortestStep = 1.0f / 60.0f;  ///< the shortest step of any of its frames
 };
 
 /// Reads the header lines (`version`, `seed`, `ticket`, `server URL` and `play`, each at most

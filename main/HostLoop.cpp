@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <utility>
 
 #include "app/GameManager.h"
@@ -13,6 +14,7 @@
 #include "main/FrameTimes.h"
 #include "main/HostSettings.h"
 #include "main/InputRecorder.h"
+#include "main/InputScript.h"
 #include "main/Options.h"
 #include "main/RunChecks.h"
 #include "platform/core/Screen.h"
@@ -103,23 +105,25 @@ bool HostLoop::Open() {
                      m_options.headless ? "" : " (try --headless)");
         return false;
     }
-    m_display->SetTimerPacing(!m_options.headless || m_options.realtime);
+    // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless).
+    m_display->SetTimerPacing(!m_options.headless);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
     m_engine.LoadSceneNow("Start");
+    if (m_options.displayStep)
+        m_lengths.emplace(m_options.displayStep->first, m_options.displayStep->second,
+                          static_cast<uint64_t>(m_seed));
     if (m_options.autoplay)
         m_bot =
             m_options.autoplayHuman
                 ? std::make_unique<AutoplayBot>(AutoplayBot::Human(static_cast<uint64_t>(m_seed)))
                 : std::make_unique<AutoplayBot>();
     m_last = std::chrono::steady_clock::now();
+    m_due = m_last;
     return true;
 }
 
 int HostLoop::Run() {
-    while (!Stops()) {
-        RunFrame();
-        if (m_engine.QuitRequested()) break;
-    }
+    while (!Stops() && !m_engine.QuitRequested()) RunDrawnFrame();
     return Finish();
 }
 
@@ -135,11 +139,39 @@ bool HostLoop::Stops() {
     return false;
 }
 
-void HostLoop::RunFrame() {
+void HostLoop::RunDrawnFrame() {
+    const long next = m_frame + 1;
+    const double real = DrawnFrameLength(next);
+    const int frames = m_stepper.Frames(real);
+    // Only a frame that dropped time is written: the game slowed down there.
+    if (m_stepper.Dropped())
+        m_recorder.Step(next, std::min(static_cast<float>(real), MAX_DRAWN_FRAME));
+    bool drawn = false;
+    for (int i = 0; i < frames && !Stops(); ++i) {
+        RunLogicFrame();
+        drawn = TakeScreenshots();
+        if (m_engine.QuitRequested()) break;
+    }
+    if (!m_options.headless && !drawn) m_display->DrawFrame(m_engine);
+    m_display->Present();
+    if (m_options.headless && m_options.realtime) PaceHeadless(real);
+}
+
+void HostLoop::PaceHeadless(double real) {
+    using Clock = std::chrono::steady_clock;
+    const auto length =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(real));
+    m_due += length;
+    const Clock::time_point now = Clock::now();
+    if (now < m_due)
+        std::this_thread::sleep_until(m_due);
+    else if (now - m_due > 2 * length)
+        m_due = now;  // a frame that ran late does not make the next ones rush to catch up
+}
+
+void HostLoop::RunLogicFrame() {
     const long next = m_frame + 1;  // the frame that BeginFrame begins
-    const float dt = TimeStep(next);
-    if (dt != fc::Time::FIXED_FRAME) m_recorder.Step(next, dt);
-    m_engine.BeginFrame(dt);
+    m_engine.BeginFrame(fc::Time::FIXED_FRAME);
     fc::HttpClient::Shared().SetFrame(next);
     ReadInput(next);
     fc::UiEventSystem::Process(m_engine, fc::Input::Get());
@@ -159,7 +191,6 @@ void HostLoop::RunFrame() {
         m_resolutionRequests = fc::Screen::ResolutionRequests();
         m_display->SetRenderResolution(fc::Screen::RenderWidth(), fc::Screen::RenderHeight());
     }
-    DrawFrame();
     if (m_options.untilGameOver > 0 && m_stopAt < 0 &&
         GameOvers(m_engine) >= m_options.untilGameOver)
         m_stopAt = m_frame + AFTER_GAMEOVER_FRAMES;
@@ -174,20 +205,19 @@ void HostLoop::WatchPlayStart() {
         m_plays.OnPlayStarted(m_frame);
 }
 
-float HostLoop::TimeStep(long next) {
-    float dt = fc::Time::FIXED_FRAME;
+double HostLoop::DrawnFrameLength(long next) {
+    double real = FrameStepper::LOGIC_STEP;
     if (!m_options.headless) {
         const auto now = std::chrono::steady_clock::now();
-        dt = std::chrono::duration<float>(now - m_last).count();
+        real = std::chrono::duration<double>(now - m_last).count();
+        if (m_frame > 0) m_frameMs.push_back(static_cast<float>(real * 1000.0));
         m_last = now;
-        if (m_frame > 0) m_frameMs.push_back(dt * 1000.0f);
-        // A record's steps are within RecordBounds: a stalled frame or one that catches up
-        // takes the nearest step there, so that the play's record replays.
-        const RecordBounds bounds;
-        dt = std::clamp(dt, bounds.minStep, bounds.maxStep);
+        return real;
     }
-    // A record's steps replace the clock's, so that a windowed play replays exactly.
-    return m_player.Step(next, dt);
+    if (m_lengths) real = m_lengths->Next();
+    // A record's drawn frames replace the run's own where it has them.
+    if (const std::optional<float> recorded = m_player.DrawnFrame(next)) real = *recorded;
+    return real;
 }
 
 void HostLoop::ReadInput(long next) {
@@ -207,12 +237,14 @@ void HostLoop::ReadInput(long next) {
 }
 
 // Headless, nobody sees a frame that is not saved: draw only those, which keeps long bot and
-// test runs fast. Drawing changes nothing in the game.
-void HostLoop::DrawFrame() {
+// test runs fast. Drawing changes nothing in the game. A shot is of the logic frame it names,
+// also when its drawn frame runs more after it.
+bool HostLoop::TakeScreenshots() {
     const auto& shots = m_options.screenshots;
     const bool shotDue = std::any_of(shots.begin(), shots.end(),
                                      [this](const auto& shot) { return shot.first == m_frame; });
-    if (!m_options.headless || shotDue) m_display->DrawFrame(m_engine);
+    if (!shotDue) return false;
+    m_display->DrawFrame(m_engine);
     for (const auto& [shotFrame, path] : shots) {
         if (shotFrame != m_frame) continue;
         errno = 0;
@@ -220,7 +252,7 @@ void HostLoop::DrawFrame() {
             m_exitCode = Failed("--screenshot", ShotText(shotFrame, path),
                                 "cannot be written" + Reason(errno));
     }
-    m_display->Present();
+    return true;
 }
 
 int HostLoop::Finish() {

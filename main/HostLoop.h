@@ -4,9 +4,11 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "main/FrameStepper.h"
 #include "main/RunPlays.h"
 #include "main/ScriptPlayer.h"
 #include "platform/core/Engine.h"
@@ -24,11 +26,14 @@ class InputRecorder;
 struct Options;
 struct RunPlan;
 
-/// One run's frames: Open, then Run. Each frame, in this order: the time step (the clock's,
-/// or the record's), the display's events, the script's, the bot's; the recorder sees the
-/// frame's input before the interface uses it; then the engine's frame, downloads and SDK
-/// answers, and the drawing (headless, only of the frames a screenshot wants). Made after the
-/// HostSettings, destroyed before them; everything passed in must outlive it.
+/// One run's frames: Open, then Run. Each drawn frame lasts real time (a window's clock; headless,
+/// 1/60 s, --display-step's, or a record's `dt` line) and runs the logic frames that time asks
+/// for (FrameStepper), then draws once (headless, only the frames a screenshot wants). Each
+/// logic frame, in this order: the engine's clocks advance by 1/60 s, the display's events, the
+/// script's, the bot's; the recorder sees the frame's input before the interface uses it; then
+/// the engine's frame, downloads and SDK answers. A drawn frame that runs no logic frame reads no
+/// events: a touch goes to the first logic frame after it. Made after the HostSettings,
+/// destroyed before them; everything passed in must outlive it.
 class HostLoop final {
 public:
     HostLoop(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder,
@@ -48,12 +53,17 @@ public:
 private:
     /// Notes when the current play leaves its home screen (a proof starts from there).
     void WatchPlayStart();
-    /// Whether the run ends before the next frame; says why in the status line's "exit".
+    /// Whether the run ends before the next logic frame; says why in the status line's "exit".
     bool Stops();
-    void RunFrame();
-    float TimeStep(long next);
+    void RunDrawnFrame();
+    void RunLogicFrame();
+    /// The real seconds of the drawn frame that begins with logic frame `next` to run.
+    double DrawnFrameLength(long next);
+    /// Headless --realtime: waits until the drawn frame of `real` seconds is over.
+    void PaceHeadless(double real);
     void ReadInput(long next);
-    void DrawFrame();
+    /// After a logic frame: the screenshots due at it; whether the game was drawn for them.
+    bool TakeScreenshots();
     /// After the last frame; returns the exit status.
     int Finish();
     void WriteEndOutputs(const nlohmann::json& status);
@@ -68,11 +78,14 @@ private:
     std::unique_ptr<fc::Display> m_display;
     std::unique_ptr<AutoplayBot> m_bot;
     int m_resolutionRequests = 0;
-    long m_frame = 0;  // frames run
+    long m_frame = 0;  // logic frames run
+    FrameStepper m_stepper;
+    std::optional<DrawnFrameLengths> m_lengths;  // --display-step
     long m_stopAt = -1;
     std::string m_exitReason = "quit";
     std::chrono::steady_clock::time_point m_last;
-    std::vector<float> m_frameMs;  // a windowed run's frame lengths, for the status line
+    std::chrono::steady_clock::time_point m_due;  // headless --realtime: the drawn frame's end
+    std::vector<float> m_frameMs;  // a windowed run's drawn frame lengths, for the status line
     int m_exitCode = 0;
 };
 

@@ -39,7 +39,8 @@ public:
     /// The header: the format's version, the run's seed, its screen and its content server.
     void Header(long seed, int width, int height, const std::string& server);
     void Ticket(const RecordTicket& ticket);
-    /// A frame whose time step is not the fixed one.
+    /// A drawn frame of `dt` real seconds that reached the cap of logic frames and dropped time,
+    /// drawn when logic frame `frame` was the next to run.
     void Step(long frame, float dt);
     /// A host overlay answered (by a scripted `dialog`, or by a touch the display gave it).
     void Dialog(long frame, int index);

@@ -187,6 +187,9 @@ std::string ReadVersion(std::istringstream& words, InputScript& script) {
     if (v > RECORD_VERSION)
         return "record version " + std::to_string(v) + " is newer than this game's " +
                std::to_string(RECORD_VERSION);
+    if (v < RECORD_VERSION)
+        return "record version " + std::to_string(v) + " counts drawn frames; this game replays " +
+               "only version " + std::to_string(RECORD_VERSION) + " (logic frames of 1/60 s)";
     script.version = v;
     return NothingMore(words);
 }
@@ -253,7 +256,7 @@ std::string ReadStep(long frame, std::istringstream& words, InputScript& script)
     if (value.empty() || errno || *end || !std::isfinite(step) || step < 0.0f)
         return "dt needs a time step in seconds";
     if (std::string problem = NothingMore(words); !problem.empty()) return problem;
-    script.steps[frame] = step;
+    script.steps.emplace_back(frame, step);
     return "";
 }
 
@@ -353,7 +356,7 @@ std::string LineWithin(const RecordBounds& b, const std::string& line, int numbe
     const std::string limit = std::to_string(b.maxFrames) + " frames";
     if (frame > b.maxFrames) return "frame " + first + " is past the limit of " + limit;
     if (verb == STEP_WORD) {
-        const float step = script.steps.at(frame);
+        const float step = script.steps.back().second;
         if (!(step >= b.minStep && step <= b.maxStep))
             return "dt " + FloatText(step) + " is outside " + FloatText(b.minStep) + ".." +
                    FloatText(b.maxStep) + " s";
@@ -441,6 +444,8 @@ std::optional<InputScript> Parse(const std::string& text, const RecordBounds* bo
             return fail(number, problem);
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(script.steps.begin(), script.steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return script;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Time.h"
@@ -15,8 +16,14 @@
 
 namespace frostclimb {
 
-/// The record format this build writes (`version V`) and the newest it reads.
-constexpr int RECORD_VERSION = 1;
+/// The record format this build writes (`version V`) and the only one it reads. Version 2:
+/// every FRAME counts logic frames of 1/60 s of game time, and a `dt` line is a drawn frame.
+/// Version 1 counted drawn frames, each of its own length, and is refused.
+constexpr int RECORD_VERSION = 2;
+
+/// The steps a `dt` line may give: the board takes records whose steps are in this range.
+constexpr float MIN_DRAWN_FRAME = 1.0f / 240.0f;
+constexpr float MAX_DRAWN_FRAME = 1.0f / 3.0f;
 
 /// Where a plain `tap` lands: off every control, as a Space tap does. A touch recorded at this
 /// point and lifted in the frame it began is written as `tap`.
@@ -44,7 +51,8 @@ struct InputScript {
     std::optional<long> seed;
     std::optional<std::pair<int, int>> screen;  ///< width, height
     std::vector<ScriptEvent> events;            ///< in frame order
-    std::map<long, float> steps;                ///< frame -> time step, where not 1/60 s
+    /// `dt` lines as (frame, seconds), in frame order and, within a frame, in file order.
+    std::vector<std::pair<long, float>> steps;
     std::vector<fc::HttpClient::Answer> downloads;
     /// The ranked plays' tickets in the order their plays began: the header one first.
     std::vector<RecordTicket> tickets;
@@ -57,14 +65,23 @@ struct InputScript {
 /// Parses one event a line: "FRAME tap", "FRAME press NAME", "FRAME back", "FRAME dialog INDEX",
 /// "FRAME drag X1 Y1 X2 Y2 N" (a touch down at X1 Y1, moved in a straight line to X2 Y2 over N
 /// frames, then lifted; N may be 0), "FRAME key enter|p", "FRAME quit" (the window closed);
-/// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" (seconds, any
-/// strtof form, hex floats included) and "FRAME http METHOD STATUS start|poll URL BODY OUTCOME"
-/// (BODY "-" when not kept, else "b64:" and the body in Base64; OUTCOME "ok" or the error
-/// text, to the end of the line), "ticket T" and "FRAME ticket T SEED" (RecordTicket, T one
-/// word of printable characters: one header ticket at most, a framed one for each later ranked
-/// play), "server URL" (the content server) and "play" (the file is the proof of one play: its
-/// frames count from the play scene's start). Blank lines and lines starting with # are
-/// skipped. On a bad line returns nothing and sets `error` to "line N: ...".
+/// the lines a record adds: "version V", "seed N", "screen WxH", "FRAME dt STEP" and "FRAME http
+/// METHOD STATUS start|poll URL BODY OUTCOME" (BODY "-" when not kept, else "b64:" and the body in
+/// Base64; OUTCOME "ok" or the error text, to the end of the line), "ticket T" and "FRAME ticket T
+/// SEED" (RecordTicket, T one word of printable characters: one header ticket at most, a framed one
+/// for each later ranked play), "server URL" (the content server) and "play" (the file is the proof
+/// of one play: its frames count from the play scene's start). Blank lines and lines starting with
+/// # are skipped. On a bad line returns nothing and sets `error` to "line N: ...".
+///
+/// Every FRAME is a logic frame: frame N is the N-th 1/60 s step of game time, whatever the
+/// display did. "FRAME dt STEP" (STEP seconds, any strtof form, hex floats included) is one
+/// drawn frame of STEP seconds of real time, drawn once logic frame FRAME is the next to run
+/// (or has been passed); it runs the logic frames that real time asks for, at most 4, as a
+/// window's would. Lines of one frame are drawn frames in file order. Headless drawn frames
+/// without a line last 1/60 s (or --display-step); a window's are its own. The play itself never
+/// depends on them: the recorder writes one only for a drawn frame that reached the cap of 4
+/// and dropped real time (the game slowed down), STEP capped at MAX_DRAWN_FRAME, so that a play
+/// that kept up has none.
 std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
 
 /// What a record of a real play stays within: a record past them is refused by the game as an

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <random>
 #include <set>
@@ -23,6 +25,7 @@ const char* USAGE_LINES =
     "                  [--screen WxH] [--language TAG] [--server URL] [--signed-out] [--no-ads]\n"
     "                  [--input FILE] [--offline] [--autoplay [human]] [--trace FILE]\n"
     "                  [--screenshot FRAME:FILE.png] [--dump-ui FILE] [--status] [--realtime]\n"
+    "                  [--display-step S | MIN-MAX]\n"
     "                  [--record FILE] [--board URL] [--ticket T] [--watch URL] [--help]\n";
 
 using Value = const std::optional<std::string>&;
@@ -83,6 +86,32 @@ std::string SetUntilGameOver(Options& o, Value v) {
     const auto k = v ? fc::ParseWholeNumber(*v, 1, INT_MAX) : 1L;
     if (k) o.untilGameOver = static_cast<int>(*k);
     return k ? "" : RangeText(1, INT_MAX);
+}
+
+// A number and nothing more, in [min, max].
+std::optional<double> Decimal(const std::string& text, double min, double max) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno || *end || !(v >= min && v <= max)) return std::nullopt;
+    return v;
+}
+
+// "S" in seconds, or "MIN-MAX" in milliseconds.
+std::string SetDisplayStep(Options& o, Value v) {
+    const size_t dash = v->find('-');
+    if (dash == std::string::npos) {
+        const auto s = Decimal(*v, 0.001, 1.0);
+        if (s) o.displayStep = std::make_pair(*s, *s);
+        return s ? "" : "needs seconds from 0.001 to 1, or MIN-MAX milliseconds";
+    }
+    const auto lo = Decimal(v->substr(0, dash), 1.0, 1000.0);
+    const auto hi = Decimal(v->substr(dash + 1), 1.0, 1000.0);
+    if (!lo || !hi || *lo > *hi)
+        return "needs MIN-MAX milliseconds from 1 to 1000, MIN not above MAX, or S seconds";
+    o.displayStep = std::make_pair(*lo / 1000.0, *hi / 1000.0);
+    return "";
 }
 
 std::string SetSeed(Options& o, Value v) {
@@ -152,13 +181,18 @@ std::string SetTicket(Options& o, Value v) {
 
 const std::vector<OptionHelp>& OptionHelps() {
     static const std::vector<OptionHelp> helps = {
-        {"--headless", "", "", "no window, no audio device, fixed 1/60 s frames", "windowed",
+        {"--headless", "", "", "no window, no audio device, drawn frames of 1/60 s", "windowed",
          SetFlag<&Options::headless>},
-        {"--realtime", "", "", "with --headless: 60 frames a second", "as fast as possible",
-         SetFlag<&Options::realtime>},
-        {"--frames", "N", "600", "stop after N frames", "no limit", SetFrames},
-        {"--until-gameover", "[K]", "2", "stop 120 frames after the K-th game over", "off; K is 1",
-         SetUntilGameOver},
+        {"--realtime", "", "", "with --headless: drawn frames paced at their real length",
+         "as fast as possible", SetFlag<&Options::realtime>},
+        {"--display-step", "S|MIN-MAX", "8-40",
+         "with --headless: drawn frames of S seconds, or of MIN to MAX milliseconds drawn from the "
+         "seed, each running the logic frames a window would (at most 4)",
+         "1/60 s, one logic frame each", SetDisplayStep},
+        {"--frames", "N", "600", "stop after N logic frames (1/60 s of game time each)", "no limit",
+         SetFrames},
+        {"--until-gameover", "[K]", "2", "stop 120 logic frames after the K-th game over",
+         "off; K is 1", SetUntilGameOver},
         {"--seed", "N", "7", "the level's seed, as trace and --status report it", "drawn afresh",
          SetSeed},
         {"--data-dir", "DIR", "/tmp/frostclimb-help", "saved data, analytics and share picture",
@@ -181,14 +215,14 @@ const std::vector<OptionHelp>& OptionHelps() {
          "downloads are answered only from the --input file; any other fails at once",
          "downloads go out", SetFlag<&Options::offline>},
         {"--record", "FILE", "/tmp/frostclimb-help.rec",
-         "write the run's input, seed, screen, time steps and downloads as an --input file", "none",
-         SetFile<&Options::recordFile>},
+         "write the run's input, seed, screen, late drawn frames and downloads as an --input file",
+         "none", SetFile<&Options::recordFile>},
         {"--autoplay", "[human]", "human", "the bot plays; human: with a person's errors, seeded",
          "off; perfect", SetAutoplay},
         {"--trace", "FILE", "/tmp/frostclimb-help.jsonl", "one JSON event a line", "none",
          SetFile<&Options::traceFile>},
         {"--screenshot", "FRAME:FILE.png", "10:/tmp/frostclimb-help.png",
-         "save that frame as drawn (repeatable)", "none", AddScreenshot, true},
+         "save the game as drawn after that logic frame (repeatable)", "none", AddScreenshot, true},
         {"--dump-ui", "FILE", "/tmp/frostclimb-help-ui.json",
          "at exit, the interface trees with rects as JSON", "none", SetFile<&Options::dumpUiFile>},
         {"--status", "", "", "at exit, one JSON status line on stdout", "off",

@@ -11,6 +11,9 @@ namespace frostclimb {
 struct Options {
     bool headless = false;
     bool realtime = false;
+    /// --display-step: a headless run's drawn frames last this long in real time, from the
+    /// first to the second (equal for one length); seconds. Unset: 1/60 s, one logic frame each.
+    std::optional<std::pair<double, double>> displayStep;
     long frames = -1;       ///< stop after this many frames; -1: no limit
     int untilGameOver = 0;  ///< stop after this many game overs; 0: off
     /// --seed; without it each launch draws its own (DrawSeed).

@@ -141,12 +141,19 @@ bool TakeTicket(const Options& options, RunPlan& plan) {
     return true;
 }
 
+// A window's drawn frames are the display's own.
+bool CheckDisplayStep(const Options& options) {
+    if (!options.displayStep || options.headless) return true;
+    Refused("--display-step", std::to_string(options.displayStep->first), "needs --headless");
+    return false;
+}
+
 }  // namespace
 
 std::optional<RunPlan> CheckRun(const Options& options) {
     RunPlan plan;
-    if (!ReadScript(options, plan.script) || !MatchRecord(options, plan) ||
-        !MatchServer(options, plan) ||
+    if (!CheckDisplayStep(options) || !ReadScript(options, plan.script) ||
+        !MatchRecord(options, plan) || !MatchServer(options, plan) ||
         !MakeDataDir(options.dataDir) || !CheckOutputs(options) || !TakeTicket(options, plan))
         return std::nullopt;
     return plan;

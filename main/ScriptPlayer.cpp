@@ -4,7 +4,6 @@
 
 #include "main/InputRecorder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
 #include "platform/input/Input.h"
@@ -24,12 +23,13 @@ std::optional<long> ScriptPlayer::ScriptFrame(long frame) const {
     return frame - *m_origin;
 }
 
-float ScriptPlayer::Step(long frame, float clock) const {
-    // A record's frames without a step line took the fixed one, also when watched in a window.
-    if (m_script.version) clock = fc::Time::FIXED_FRAME;
-    const long at = ScriptFrame(frame).value_or(0);
-    const auto step = m_script.steps.find(at);
-    return step != m_script.steps.end() ? step->second : clock;
+std::optional<float> ScriptPlayer::DrawnFrame(long next) {
+    const std::optional<long> at = ScriptFrame(next);
+    if (!at || m_nextStep >= m_script.steps.size()) return std::nullopt;
+    const auto& [frame, seconds] = m_script.steps[m_nextStep];
+    if (frame > *at) return std::nullopt;
+    ++m_nextStep;
+    return seconds;
 }
 
 bool ScriptPlayer::Play(fc::Engine& engine, long frame, InputRecorder& recorder) {

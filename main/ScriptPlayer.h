@@ -23,14 +23,13 @@ public:
     explicit ScriptPlayer(const InputScript& script) : m_script(script) {}
 
     /// The play scene became active in `frame`. A proof of one play counts its frames from the
-    /// first time: until then it plays nothing, and every frame takes the step of its frame 0
-    /// (that of the frame the play scene begins in, whichever frame that turns out to be).
+    /// first time: until then it plays nothing.
     void OnPlayScene(long frame);
 
-    /// The time step of `frame`: the script's where it has one (a record replays the clock it
-    /// was made with), else, for a record, the fixed step its frame took, and for a plain
-    /// script `clock`.
-    float Step(long frame, float clock) const;
+    /// The real length of the drawn frame that comes when logic frame `next` is the next to
+    /// run: the script's first `dt` line not yet taken whose frame is `next` or before, else
+    /// nothing (the run's own length). Each line is taken once.
+    std::optional<float> DrawnFrame(long next);
     /// Moves held drags on, then plays every event up to `frame` (the frame that begins). A
     /// dialog it answers goes to `recorder`. Returns whether a `quit` line came.
     bool Play(fc::Engine& engine, long frame, InputRecorder& recorder);
@@ -54,7 +53,8 @@ private:
 
     const InputScript& m_script;
     std::optional<long> m_origin;  // a proof's frame 0, once its play scene came
-    size_t m_next = 0;  // the first event not played
+    size_t m_next = 0;             // the first event not played
+    size_t m_nextStep = 0;         // the first dt line not taken
     std::vector<Drag> m_drags;
     int64_t m_nextFinger = -3000;  // clear of the mouse, Space and injected taps
 };

@@ -89,7 +89,7 @@ void Engine::RunStarts() {
 
 // A scene starts from the same physics and clocks however long the run has gone on, so that
 // a play replays alone exactly as it went as the third of a run: a fresh Box2D world (its
-// broad phase orders contacts by history), no physics backlog, smoothing from this frame.
+// broad phase orders contacts by history), no physics backlog.
 void Engine::StartSceneClocks() {
     if (m_physics->Empty()) {
         const Vec2 gravity = m_physics->Gravity();
@@ -97,7 +97,6 @@ void Engine::StartSceneClocks() {
         m_physics->SetGravity(gravity);
     }
     m_physicsBacklog = 0.0;
-    m_time.RestartSmoothing();
 }
 
 void Engine::RunPhysics() {

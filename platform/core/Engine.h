@@ -19,8 +19,9 @@ namespace fc {
 
 class PhysicsWorld;
 
-/// One engine per application (and per test). Engine::Step runs one frame in this order:
-///   1. clocks advance (game time = real x time scale, capped at 1/3 s)
+/// One engine per application (and per test). Engine::Step runs one logic frame in this order:
+///   1. clocks advance (game time = the step x time scale, capped at 1/3 s; the host loop's
+///      step is always Time::FIXED_FRAME, and so one physics step a frame at scale 1)
 ///   2. a pending scene load is built or activated
 ///   3. OnStart of behaviours that have not started (repeated until none is new)
 ///   4. physics: fixed 1/60 s steps of game time (none while the scale is 0), each followed

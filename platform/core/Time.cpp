@@ -11,10 +11,7 @@ void Time::Advance(float realDelta) {
     unscaledTime += realDelta;
     deltaTime = std::min(realDelta, MAX_DELTA_TIME) * timeScale;
     time += deltaTime;
-    // Smoothed like a short moving average; starts at the first frame's value so fixed
-    // frames give exactly the fixed step.
-    smoothDeltaTime = frameCount == 1 ? deltaTime : smoothDeltaTime + (deltaTime - smoothDeltaTime) * 0.2f;
-    if (std::abs(smoothDeltaTime - deltaTime) < 1e-7f) smoothDeltaTime = deltaTime;
+    smoothDeltaTime = deltaTime;
 }
 
 }  // namespace fc

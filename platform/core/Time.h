@@ -5,16 +5,19 @@
 
 namespace fc {
 
-/// Frame clocks. Game time is real time x timeScale, one frame's share capped at
-/// MAX_DELTA_TIME; unscaled time ignores the scale (fades and popups run on it).
+/// Frame clocks. Game time is the frame's step x timeScale, one frame's share capped at
+/// MAX_DELTA_TIME; unscaled time ignores the scale (fades and popups run on it). The host gives
+/// every logic frame FIXED_FRAME, so that a frame is the same at any display rate.
 struct Time {
     static constexpr float MAX_DELTA_TIME = 1.0f / 3.0f;
-    /// Headless runs advance by exactly this much real time per frame.
+    /// The step of every logic frame the host runs.
     static constexpr float FIXED_FRAME = 1.0f / 60.0f;
 
     float deltaTime = 0.0f;          ///< game seconds of this frame
     float unscaledDeltaTime = 0.0f;  ///< real seconds of this frame
-    float smoothDeltaTime = 0.0f;    ///< game seconds, smoothed over recent frames
+    /// The game seconds of this frame as a climb at an even pace reads them: the frames are
+    /// steps of equal length, so nothing is left to smooth and this is deltaTime.
+    float smoothDeltaTime = 0.0f;
     float timeScale = 1.0f;          ///< 0 pauses game time; set by the game
     double time = 0.0;               ///< game seconds since start
     double unscaledTime = 0.0;       ///< real seconds since start
@@ -22,8 +25,6 @@ struct Time {
 
     /// Advances the clocks by one frame of `realDelta` seconds.
     void Advance(float realDelta);
-    /// The smoothed step starts again from this frame's, as at the first frame.
-    void RestartSmoothing() { smoothDeltaTime = deltaTime; }
 };
 
 }  // namespace fc

@@ -152,7 +152,7 @@ TEST(BoardCommandTest, TwoServersOnOneRedisAgreeOnEveryRank) {
         scores.push_back({i, static_cast<long long>((i * 7919) % 50)});
         scores.push_back({i, static_cast<long long>((i * 104729) % 60)});
     }
-    storeA->BulkLoad(1, players, scores);
+    storeA->BulkLoad(frostclimb::RECORD_VERSION, players, scores);
     ServerSettings settings;
     settings.games[frostclimb::RECORD_VERSION] = FROSTCLIMB_BIN;
     BoardServer a(*storeA, settings), b(*storeB, settings);

@@ -8,6 +8,7 @@
 
 #include "board/PlayerNames.h"
 
+#include "main/InputScript.h"
 #include "tests/board/BoardFixture.h"
 
 namespace board::test {
@@ -183,8 +184,10 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
     // Room for the play with the downloads it carries, and not for much more.
     const size_t limit = play.record.size() + 4096;
     Restart([limit](ServerSettings& s) { s.limits.maxBytes = limit; });
+    const std::string version = "version " + std::to_string(frostclimb::RECORD_VERSION) + "\n";
+    const std::string unknown = "version " + std::to_string(frostclimb::RECORD_VERSION + 1);
     const std::string head =
-        "version 1\nseed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
+        version + "seed " + std::to_string(ticket.seed) + "\nticket " + ticket.id + "\n";
     // Refused before any replay: the ticket stays good.
     const struct {
         const char* what;
@@ -196,8 +199,8 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         {"past the frame cap",
          play.record + std::to_string(m_settings.limits.maxFrames + 1) + " tap\n", 422,
          "past the limit"},
-        {"of an unknown version", "version 2" + play.record.substr(play.record.find('\n')), 422,
-         "version 2 are not ranked"},
+        {"of an unknown version", unknown + play.record.substr(play.record.find('\n')), 422,
+         unknown + " are not ranked"},
         {"with no version", play.record.substr(play.record.find('\n') + 1), 422, "no version"},
         {"not a record", "hello", 422, "must start with a frame"},
         {"with two seed lines", head + "seed 5\n", 422, "second seed"},
@@ -224,7 +227,7 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
     for (const auto& c : replayed) {
         const TicketInfo own = NewTicket(a);
         const std::string record =
-            "version 1\nseed " + std::to_string(own.seed) + "\nticket " + own.id + "\n" + c.events;
+            version + "seed " + std::to_string(own.seed) + "\nticket " + own.id + "\n" + c.events;
         const Reply r = Submit(a, 1, own.id, record);
         EXPECT_EQ(r.status, 422) << c.what << ": " << r.text;
         EXPECT_NE(r.text.find(c.reason), std::string::npos) << c.what << ": " << r.text;
@@ -240,7 +243,7 @@ TEST_P(BoardServerTest, BadRecordsAreRefusedBeforeOrByTheReplay) {
         400);
     EXPECT_EQ(Submit(a, -1, ticket.id, play.record).status, 400);
 
-    Restart([](ServerSettings& s) { s.retired = {1}; });
+    Restart([](ServerSettings& s) { s.retired = {frostclimb::RECORD_VERSION}; });
     const Reply retired = Submit(a, play.score, ticket.id, play.record);
     EXPECT_EQ(retired.status, 422);
     EXPECT_NE(retired.text.find("retired"), std::string::npos) << retired.text;
@@ -379,7 +382,7 @@ TEST_P(BoardServerTest, ANewTicketReplacesTheOldestUnused) {
     const Account a = NewPlayer("Ann");
     const TicketInfo first = NewTicket(a), second = NewTicket(a), third = NewTicket(a);
     const std::string record =
-        "version 1\nseed " + std::to_string(first.seed) + "\nticket " + first.id + "\n10 tap\n";
+        "version " + std::to_string(frostclimb::RECORD_VERSION) + "\nseed " + std::to_string(first.seed) + "\nticket " + first.id + "\n10 tap\n";
     const Reply r = Submit(a, 1, first.id, record);
     EXPECT_EQ(r.status, 422);
     EXPECT_NE(r.text.find("unknown ticket"), std::string::npos) << r.text;
@@ -441,7 +444,9 @@ TEST_P(BoardServerTest, TheTopListGoesBestFirstAndEqualScoresShareARank) {
     EXPECT_EQ(Call("GET", "/v1/top?n=1", nullptr).body["top"].size(), 1u);
     EXPECT_EQ(Call("GET", "/v1/top?n=0", nullptr).status, 400);
     EXPECT_EQ(Call("GET", "/v1/top?n=ten", nullptr).status, 400);
-    EXPECT_EQ(Call("GET", "/v1/top?version=2", nullptr).body["players"], 0) << "its own board";
+    const std::string other = std::to_string(frostclimb::RECORD_VERSION + 1);
+    EXPECT_EQ(Call("GET", "/v1/top?version=" + other, nullptr).body["players"], 0)
+        << "its own board";
 }
 
 TEST_P(BoardServerTest, TheRecordOfAPlayersBestIsServedAndReplaysToIt) {
@@ -472,7 +477,11 @@ TEST_P(BoardServerTest, TheRecordOfAPlayersBestIsServedAndReplaysToIt) {
     EXPECT_TRUE(result.finished) << result.error;
     EXPECT_EQ(result.score, best.score);
 
-    EXPECT_EQ(Call("GET", run + "?version=2", nullptr).status, 404) << "each board its own";
+    EXPECT_EQ(
+        Call("GET", run + "?version=" + std::to_string(frostclimb::RECORD_VERSION + 1), nullptr)
+            .status,
+        404)
+        << "each board its own";
     EXPECT_EQ(Call("GET", run + "?version=two", nullptr).status, 400);
     ASSERT_EQ(Call("DELETE", "/v1/players/" + a.id, nullptr, a.token).status, 200);
     EXPECT_EQ(Call("GET", run, nullptr).status, 404) << "gone with the player";

@@ -85,7 +85,7 @@ TEST(ReplayPoolTest, AFullQueueRefusesAtOnce) {
 }
 
 TEST(ReadRecordHeaderTest, ServerAndPlayAreHeaderLinesTakenOnceEach) {
-    const std::string head = "version 1\nseed 5\nscreen 640x1136\nticket t1\n";
+    const std::string head = "version " + std::to_string(frostclimb::RECORD_VERSION) + "\nseed 5\nscreen 640x1136\nticket t1\n";
     const struct {
         std::string lines, error;  ///< error: empty when the record is read
     } cases[] = {
@@ -109,23 +109,23 @@ TEST(ReadRecordHeaderTest, ServerAndPlayAreHeaderLinesTakenOnceEach) {
 }
 
 // What the budget of a replay and the time since the ticket are weighed by: the last input (a
-// touch's lift), the time the frames take with the record's own steps, the shortest step.
+// touch's lift) and the time the frames take, each a logic frame of the fixed step.
 TEST(ReadRecordHeaderTest, APlaysLengthComesFromItsInputsAndSteps) {
-    const std::string head = "version 1\nseed 5\nticket t1\n";
+    const std::string head =
+        "version " + std::to_string(frostclimb::RECORD_VERSION) + "\nseed 5\nticket t1\n";
     const struct {
         std::string lines;
         long lastInput, lastFrame;
         double seconds;
-        float shortestStep;
         bool onePlay;
     } cases[] = {
-        {"600 tap\n", 600, 600, 10.0, 1.0f / 60, false},
-        {"play\n100 drag 1 1 2 2 500\n200 tap\n", 600, 600, 10.0, 1.0f / 60, true},
-        // Downloads and steps are no input, but their frames are played.
-        {"60 tap\n120 http GET 0 poll file:///a - ok\n", 60, 120, 2.0, 1.0f / 60, false},
-        {"60 dt 0.25\n61 dt 0x1.111112p-8\n120 tap\n", 120, 120, 2.0 + 0.25 + 1.0 / 240 - 2.0 / 60,
-         1.0f / 240, false},
-        {"10 quit\n", 0, 10, 10.0 / 60, 1.0f / 60, false},
+        {"600 tap\n", 600, 600, 10.0, false},
+        {"play\n100 drag 1 1 2 2 500\n200 tap\n", 600, 600, 10.0, true},
+        // Downloads and drawn frames are no input, but their frames are played.
+        {"60 tap\n120 http GET 0 poll file:///a - ok\n", 60, 120, 2.0, false},
+        // A drawn frame that fell behind makes the play no shorter than its logic frames.
+        {"60 dt 0.25\n61 dt 0x1.111112p-8\n120 tap\n", 120, 120, 2.0, false},
+        {"10 quit\n", 0, 10, 10.0 / 60, false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -135,7 +135,6 @@ TEST(ReadRecordHeaderTest, APlaysLengthComesFromItsInputsAndSteps) {
         EXPECT_EQ(h->lastInput, c.lastInput) << c.lines;
         EXPECT_EQ(h->lastFrame, c.lastFrame) << c.lines;
         EXPECT_NEAR(h->seconds, c.seconds, 1e-6) << c.lines;
-        EXPECT_FLOAT_EQ(h->shortestStep, c.shortestStep) << c.lines;
         EXPECT_EQ(h->onePlay, c.onePlay) << c.lines;
     }
     // The game's own parser reads the lines, and the bounds of a play hold, line by line.
@@ -148,28 +147,25 @@ TEST(ReadRecordHeaderTest, APlaysLengthComesFromItsInputsAndSteps) {
 }
 
 // A replay runs as long as its record's play can last, not ten minutes more: to its last input
-// and a few seconds, at its shortest step, with a proof's start before; its time follows.
+// and a few seconds of logic frames, with a proof's start before; its time follows.
 TEST(ReplaySettingsTest, TheFramesAndTimeOfAReplayFollowItsRecord) {
     ServerSettings server;
     server.games[1] = "/bin/true";
     const struct {
         long lastInput;
-        float shortestStep;
         bool onePlay;
         long frames;
         int seconds;
     } cases[] = {
-        {0, 1.0f / 60, false, 300, 6},      // an idle record: five seconds of frames
-        {3000, 1.0f / 60, false, 3300, 6},  // a minute's play
-        {3000, 1.0f / 60, true, 3780, 6},   // a proof: its start first
-        {3000, 1.0f / 240, true, 3000 + 1200 + 1920, 7},
-        {216000, 1.0f / 60, false, 216300, 49},  // an hour: still within the cap
+        {0, false, 300, 6},         // an idle record: five seconds of frames
+        {3000, false, 3300, 6},     // a minute's play
+        {3000, true, 3780, 6},      // a proof: its start first
+        {216000, false, 216300, 49},  // an hour: still within the cap
     };
     for (const auto& c : cases) {
         RecordHeader h;
         h.version = 1;
         h.lastInput = c.lastInput;
-        h.shortestStep = c.shortestStep;
         h.onePlay = c.onePlay;
         const ReplaySettings r = ReplaySettingsFor(server, h, 7);
         EXPECT_EQ(r.maxFrames, c.frames) << c.lastInput;

@@ -134,7 +134,7 @@ TEST(BoardRunTest, ARankedPlayIsTheTicketsSeedAndItsRecordReplaysToTheReportedSc
     EXPECT_EQ(sent["ticket"], "tk-1");
     EXPECT_EQ(sent["score"], status["score"]);
     const std::string record = sent["record"].get<std::string>();
-    EXPECT_EQ(record.rfind("version 1\nseed " + std::to_string(TICKET_SEED) +
+    EXPECT_EQ(record.rfind("version 2\nseed " + std::to_string(TICKET_SEED) +
                                "\nscreen 640x1136\nticket tk-1\n",
                            0),
               0u)
@@ -299,7 +299,7 @@ TEST(BoardRunTest, ATicketOnTheCommandLineIsPlayedAndWrittenIntoTheRecord) {
     EXPECT_EQ(code, 0);
     // The header names the content server too: the record's downloads answer its addresses.
     const std::string header = ReadAll(rec);
-    EXPECT_EQ(header.rfind("version 1\nseed 4242\nscreen 640x1136\nserver file:///", 0), 0u);
+    EXPECT_EQ(header.rfind("version 2\nseed 4242\nscreen 640x1136\nserver file:///", 0), 0u);
     EXPECT_NE(header.find("/\nticket t-9\n"), std::string::npos);
     TempDataDir replayDir;
     const std::string trace = replayDir.Path() + "/trace.jsonl";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "main/InputScript.h"
 #include "platform/net/HttpClient.h"
 #include "tests/app/TempDataDir.h"
 #include "tests/support/Commands.h"
@@ -81,7 +82,8 @@ RecordedRun RecordAndReplay(const std::string& recordArgs, const std::string& re
 
 TEST(RecordReplayTest, ABotRunReplaysWithoutTheBot) {
     const RecordedRun r = RecordAndReplay("--autoplay --frames 2000 --seed 7", "--frames 2000");
-    EXPECT_EQ(r.record.rfind("version 1\nseed 7\nscreen 640x1136\n", 0), 0u) << r.record;
+    EXPECT_EQ(r.record.rfind("version 2\nseed 7\nscreen 640x1136\n", 0), 0u) << r.record;
+    EXPECT_EQ(r.record.find(" dt "), std::string::npos) << "a play that kept up has no dt line";
     EXPECT_GE(Count(r.recorded, "score"), 5u) << "the bot climbs";
     EXPECT_EQ(r.replayed, r.recorded);
 }
@@ -135,7 +137,7 @@ TEST(RecordReplayTest, DownloadsReplayFromTheRecordWhenTheServerIsGone) {
 TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
     TempDataDir dir;
     const std::string rec = dir.Path() + "/run.rec";
-    std::ofstream(rec) << "version 1\nseed 7\nscreen 640x1136\n3 tap\n";
+    std::ofstream(rec) << "version 2\nseed 7\nscreen 640x1136\n3 tap\n";
     const struct {
         const char* args;
         int exitCode;
@@ -157,13 +159,13 @@ TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
             EXPECT_EQ(nlohmann::json::parse(out)["seed"], c.seed) << c.args;
         }
     }
-    std::ofstream(rec) << "version 2\n";
+    std::ofstream(rec) << "version 3\n";
     EXPECT_EQ(RunGame("--frames 5 --input " + rec), 2) << "a newer record format";
     // A record past what a play can hold is refused as the board refuses it; the same line in a
     // plain script plays.
     for (const char* line :
          {"3 drag 0 0 640 1136 999999999\n", "3 dt 2\n", "3 drag 0 0 900 10 1\n"}) {
-        std::ofstream(rec) << "version 1\nseed 7\n" << line;
+        std::ofstream(rec) << "version " << frostclimb::RECORD_VERSION << "\nseed 7\n" << line;
         EXPECT_EQ(RunGame("--frames 5 --input " + rec + NO_SERVER + " --data-dir " + dir.Path() +
                           "/data"),
                   2)
@@ -174,6 +176,14 @@ TEST(RecordReplayTest, ARecordRunsOnlyOnItsOwnSeedAndScreen) {
                   0)
             << line;
     }
+    // A record of drawn frames would replay its frames wrong: refused with one line.
+    std::ofstream(rec) << "version 1\nseed 7\nscreen 640x1136\n3 tap\n";
+    int code = -1;
+    const std::string err = fc::test::RunCommandStderr(
+        std::string(FROSTCLIMB_BIN) + " --headless --frames 5 --input " + rec, &code);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("record version 1"), std::string::npos) << err;
 }
 
 // Frames between the opening tune's start and the main tune's: the opening's length in steps.
@@ -184,13 +194,15 @@ long OpeningFrames(const std::string& tracePath) {
     return frames.size() >= 3 ? frames[2] - frames[1] : -1;
 }
 
-TEST(RecordReplayTest, RecordedTimeStepsDriveAHeadlessReplay) {
+// Drawn frames change no logic frame: a script of slow drawn frames (0.02 s each, and one of
+// 0.25 s that reaches the cap and drops time) plays the opening in the same frames as 1/60 s
+// ones. Its record keeps only the frame that dropped time, capped, and replays the same.
+TEST(RecordReplayTest, RecordedDrawnFramesLeaveTheLogicFramesAlone) {
     TempDataDir dir;
     const std::string hand = dir.Path() + "/steps.rec", again = dir.Path() + "/again.rec";
-    // Every frame 0.02 s, as a slow window would give.
     std::ofstream out(hand);
-    out << "version 1\nseed 5\nscreen 640x1136\n";
-    for (int f = 1; f <= 700; ++f) out << f << " dt 0.02\n";
+    out << "version 2\nseed 5\nscreen 640x1136\n";
+    for (int f = 1; f <= 700; ++f) out << f << (f == 300 ? " dt 0.25\n" : " dt 0.02\n");
     out.close();
     const std::string common = " --frames 700" + NO_SERVER;
     ASSERT_EQ(RunGame("--input " + hand + " --record " + again + " --trace " + dir.Path() +
@@ -202,16 +214,17 @@ TEST(RecordReplayTest, RecordedTimeStepsDriveAHeadlessReplay) {
     ASSERT_EQ(RunGame("--seed 5 --trace " + dir.Path() + "/c.jsonl --data-dir " + dir.Path() +
                       "/c" + common),
               0);
-    // The steps were written again, each one line, and read back to the same run.
     const std::string rewritten = ReadText(again);
-    EXPECT_NE(rewritten.find("\n700 dt 0x1.47ae14p-6\n"), std::string::npos) << rewritten;
-    EXPECT_EQ(Played(dir.Path() + "/b.jsonl", {"bgm", "scene"}),
-              Played(dir.Path() + "/a.jsonl", {"bgm", "scene"}));
-    // 0.02 s steps play the opening in 5/6 of the frames that 1/60 s steps take.
-    const long slow = OpeningFrames(dir.Path() + "/a.jsonl");
-    const long fixed = OpeningFrames(dir.Path() + "/c.jsonl");
-    ASSERT_GT(fixed, 60);
-    EXPECT_NEAR(static_cast<double>(slow), fixed * 5.0 / 6.0, 2.0);
+    size_t lines = 0;
+    for (size_t at = rewritten.find(" dt "); at != std::string::npos;
+         at = rewritten.find(" dt ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << rewritten;
+    EXPECT_NE(rewritten.find(" dt 0x1p-2\n"), std::string::npos) << rewritten;
+    const std::vector<std::string> fixed = Played(dir.Path() + "/c.jsonl", {"bgm", "scene"});
+    EXPECT_EQ(Played(dir.Path() + "/a.jsonl", {"bgm", "scene"}), fixed);
+    EXPECT_EQ(Played(dir.Path() + "/b.jsonl", {"bgm", "scene"}), fixed);
+    EXPECT_GT(OpeningFrames(dir.Path() + "/c.jsonl"), 60);
 }
 
 TEST(RecordReplayTest, SigtermEndsTheRunAsClosingTheWindowDoes) {

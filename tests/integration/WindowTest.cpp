@@ -295,8 +295,9 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     ASSERT_FALSE(windowDump.is_discarded());
     EXPECT_EQ(windowDump["screen"], dump["screen"]);
 
-    // The windowed play, replayed headless from its record (the click, the Space, every frame's
-    // own time step): the same play states and scores in the same frames.
+    // The windowed play, replayed headless from its record (the click and the Space in their
+    // logic frames; the window's drawn frames, whatever their lengths, change none of them): the
+    // same play states and scores in the same frames.
     const std::string replayTrace = tmp.File("replay.jsonl");
     std::string replay = game + " --headless --frames 900 --input " + record + " --data-dir " +
                          tmp.File("replay") + " --trace " + replayTrace +
@@ -319,7 +320,7 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
 namespace {
 
 // A player's play in the window, with mouse clicks only, ranked on a real board server: the
-// server replays its proof (frame steps of a real clock included) to the same score.
+// server replays its proof (its logic frames, whatever the window's clock did) to the same score.
 TEST(WindowTest, AWindowedPlayWithMouseTapsIsRankedOnTheBoard) {
     for (const char* tool : {"Xvfb", "xdotool", "xdpyinfo"})
         if (!Installed(tool))

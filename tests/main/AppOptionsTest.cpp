@@ -105,7 +105,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 TEST(AppOptionsTest, EveryBadCommandLineGetsOneLineNamingItsOptionAndStatusTwo) {
     fc::test::TempDir tmp{"options"};
     std::ofstream(tmp.File("bad-input.txt")) << "5 tap\nten tap\n";
-    std::ofstream(tmp.File("seed7.rec")) << "version 1\nseed 7\nscreen 640x1136\n";
+    std::ofstream(tmp.File("seed7.rec")) << "version 2\nseed 7\nscreen 640x1136\n";
     std::ofstream(tmp.File("a-file")) << "x";
     struct Case {
         const char* args;    // {tmp}: the test's folder

@@ -31,7 +31,7 @@ TEST(InputRecorderTest, ATouchOffTheRenderingIsRecordedAtItsEdge) {
     fc::Canvas::SetTargetSize(width, height);
     EXPECT_EQ(recorder.Memory(), "1 drag 0 500 640 1136 1\n1 drag -1 -1 -1 -1 1\n");
     std::string error;
-    EXPECT_TRUE(ParseRecord("version 1\nseed 1\n" + recorder.Memory(), RecordBounds{}, error))
+    EXPECT_TRUE(ParseRecord("version " + std::to_string(frostclimb::RECORD_VERSION) + "\nseed 1\n" + recorder.Memory(), RecordBounds{}, error))
         << error;
 }
 

@@ -44,13 +44,14 @@ TEST(InputScriptTest, ReadsARecordsHeaderStepsKeysAndDownloads) {
     refused.status = 0;
     refused.body.reset();
     refused.error = "file address refused: outside\nthe allowed folders";
-    const std::string text = "version 1\nseed 123456789012\nscreen 1136x640\n7 key enter\n8 key p\n"
-                             "9 quit\n3 dt 0x1.47ae14p-6\n4 dt 0.02\n" +
-                             DownloadLine(page) + "\n" + DownloadLine(refused) + "\n";
+    const std::string text =
+        "version 2\nseed 123456789012\nscreen 1136x640\n7 key enter\n8 key p\n"
+        "9 quit\n4 dt 0.02\n3 dt 0x1.47ae14p-6\n4 dt 0.004\n" +
+        DownloadLine(page) + "\n" + DownloadLine(refused) + "\n";
     std::string error;
     auto script = ParseInputScript(text, error);
     ASSERT_TRUE(script) << error;
-    EXPECT_EQ(script->version, 1);
+    EXPECT_EQ(script->version, 2);
     EXPECT_EQ(script->seed, 123456789012L);
     EXPECT_EQ(script->screen, std::make_pair(1136, 640));
     ASSERT_EQ(script->events.size(), 3u);
@@ -58,7 +59,9 @@ TEST(InputScriptTest, ReadsARecordsHeaderStepsKeysAndDownloads) {
     EXPECT_EQ(script->events[0].name, "enter");
     EXPECT_EQ(script->events[1].name, "p");
     EXPECT_EQ(script->events[2].kind, ScriptEvent::Kind::Quit);
-    EXPECT_EQ(script->steps, (std::map<long, float>{{3, 0x1.47ae14p-6f}, {4, 0.02f}}));
+    // Drawn frames in frame order; two of one frame keep the file's order.
+    EXPECT_EQ(script->steps,
+              (std::vector<std::pair<long, float>>{{3, 0x1.47ae14p-6f}, {4, 0.02f}, {4, 0.004f}}));
     ASSERT_EQ(script->downloads.size(), 2u);
     const auto& a = script->downloads[0];
     EXPECT_EQ(a.frame, 40);
@@ -80,7 +83,7 @@ TEST(InputScriptTest, ATicketLineIsKeptInEitherForm) {
         long frame;
         std::optional<long> seed;
     } cases[] = {
-        {"version 1\nseed 42\nticket t-9f3a\n10 tap\n", -1, std::nullopt},
+        {"version 2\nseed 42\nticket t-9f3a\n10 tap\n", -1, std::nullopt},
         {"seed 1\n250 ticket t-9f3a 42\n10 tap\n", 250, 42},
     };
     for (const auto& c : cases) {
@@ -136,7 +139,7 @@ TEST(InputScriptTest, EveryLineWrittenReadsBackAsWritten) {
     };
     std::string text = VersionLine() + "\n" + SeedLine(-5) + "\n" + ScreenLine(1136, 640) + "\n" +
                        StepLine(3, 0x1.47ae14p-6f) + "\n";
-    EXPECT_EQ(text, "version 1\nseed -5\nscreen 1136x640\n3 dt 0x1.47ae14p-6\n");
+    EXPECT_EQ(text, "version 2\nseed -5\nscreen 1136x640\n3 dt 0x1.47ae14p-6\n");
     for (const auto& c : cases) {
         EXPECT_EQ(EventLine(c.event), c.line);
         text += EventLine(c.event) + "\n";
@@ -147,7 +150,7 @@ TEST(InputScriptTest, EveryLineWrittenReadsBackAsWritten) {
     EXPECT_EQ(script->version, RECORD_VERSION);
     EXPECT_EQ(script->seed, -5);
     EXPECT_EQ(script->screen, std::make_pair(1136, 640));
-    EXPECT_EQ(script->steps, (std::map<long, float>{{3, 0x1.47ae14p-6f}}));
+    EXPECT_EQ(script->steps, (std::vector<std::pair<long, float>>{{3, 0x1.47ae14p-6f}}));
     ASSERT_EQ(script->events.size(), std::size(cases));
     for (const ScriptEvent& e : script->events) {
         const auto c = std::find_if(std::begin(cases), std::end(cases),
@@ -184,7 +187,10 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"10 drag 1 2 3", "line 1: drag needs X1 Y1 X2 Y2 and a frame count"},
         {"10 drag 1 2 3 4 -1", "line 1: drag needs X1 Y1 X2 Y2 and a frame count"},
         {"10 key space", "line 1: key needs enter or p"},
-        {"version 99", "line 1: record version 99 is newer than this game's 1"},
+        {"version 99", "line 1: record version 99 is newer than this game's 2"},
+        {"version 1",
+         "line 1: record version 1 counts drawn frames; this game replays only version 2 "
+         "(logic frames of 1/60 s)"},
         {"seed x", "line 1: seed needs a number"},
         {"screen 640", "line 1: screen needs WxH, each 1..16384"},
         {"screen 640x1136junk", "line 1: screen needs WxH, each 1..16384"},
@@ -253,7 +259,7 @@ TEST(InputScriptTest, ARecordPastWhatAPlayCanHoldIsRefusedAtItsLine) {
         {held + "40 drag 1 1 2 2 0\n", "line 9: more than 6 touches held at once"},
     };
     for (const auto& c : cases) {
-        const std::string text = "version 1\nseed 5\n" + c.lines;
+        const std::string text = "version " + std::to_string(frostclimb::RECORD_VERSION) + "\nseed 5\n" + c.lines;
         std::string error;
         EXPECT_EQ(ParseRecord(text, RecordBounds{}, error).has_value(), c.error.empty()) << c.lines;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.lines;

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/core/Time.h"
-
 namespace frostclimb {
 namespace {
 
@@ -16,28 +14,29 @@ InputScript Parse(const std::string& text) {
     return script.value_or(InputScript{});
 }
 
-// A record replays the clock it was made with: its step lines, and the fixed step everywhere
-// else, also in a window whose own clock runs otherwise. A proof of one play counts its frames
-// from its play scene; a plain script leaves the clock alone.
-TEST(ScriptPlayerTest, TimeStepsComeFromTheRecordCountedFromWhereItBegins) {
-    const float clock = 0.05f;
-    const float fixed = fc::Time::FIXED_FRAME;
-    const InputScript record = Parse("version 1\nseed 1\n7 dt 0x1p-5\n");
+// A dt line is one drawn frame, taken once, as soon as its logic frame is next or has been
+// passed (a drawn frame that ran two logic frames jumps over a line's frame); lines of one frame
+// come in file order. A proof of one play counts its frames from its play scene.
+TEST(ScriptPlayerTest, DrawnFramesComeFromTheScriptCountedFromWhereItBegins) {
+    const InputScript record = Parse("version 2\nseed 1\n7 dt 0x1p-5\n7 dt 0x1p-7\n9 dt 0x1p-3\n");
     const InputScript proof =
-        Parse("version 1\nseed 1\nticket t\nplay\n0 dt 0x1p-4\n7 dt 0x1p-5\n");
+        Parse("version 2\nseed 1\nticket t\nplay\n0 dt 0x1p-4\n7 dt 0x1p-5\n");
     const InputScript plain = Parse("7 tap\n");
     ScriptPlayer recorded(record), played(proof), scripted(plain);
-    EXPECT_EQ(recorded.Step(7, clock), 0x1p-5f);
-    EXPECT_EQ(recorded.Step(8, clock), fixed);
-    // Before its play scene a proof's frames take its first step (that of the scene's frame).
-    EXPECT_EQ(played.Step(7, clock), 0x1p-4f);
+    EXPECT_EQ(recorded.DrawnFrame(6), std::nullopt);
+    EXPECT_EQ(recorded.DrawnFrame(7), 0x1p-5f);
+    EXPECT_EQ(recorded.DrawnFrame(7), 0x1p-7f);
+    EXPECT_EQ(recorded.DrawnFrame(7), std::nullopt);
+    EXPECT_EQ(recorded.DrawnFrame(10), 0x1p-3f);  // frame 9 was run in an earlier drawn frame
+    EXPECT_EQ(recorded.DrawnFrame(11), std::nullopt);
+    // Before its play scene a proof takes no line.
+    EXPECT_EQ(played.DrawnFrame(7), std::nullopt);
     played.OnPlayScene(100);
-    EXPECT_EQ(played.Step(100, clock), 0x1p-4f);
-    EXPECT_EQ(played.Step(107, clock), 0x1p-5f);
-    EXPECT_EQ(played.Step(108, clock), fixed);
+    EXPECT_EQ(played.DrawnFrame(100), 0x1p-4f);
+    EXPECT_EQ(played.DrawnFrame(106), std::nullopt);
     played.OnPlayScene(500);  // a later play scene moves nothing
-    EXPECT_EQ(played.Step(107, clock), 0x1p-5f);
-    EXPECT_EQ(scripted.Step(7, clock), clock);
+    EXPECT_EQ(played.DrawnFrame(107), 0x1p-5f);
+    EXPECT_EQ(scripted.DrawnFrame(7), std::nullopt);
 }
 
 }  // namespace
