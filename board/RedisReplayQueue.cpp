@@ -385,6 +385,14 @@ void RedisReplayWorkers::Work(int index) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
     }
+    // Gone from the group unless a job is still its own (a verdict that did not get through),
+    // which another worker claims in time.
+    try {
+        Reply p = c.Run({"XPENDING", jobs, GROUP, "-", "+", "1", consumer});
+        if (IsArray(p.get()) && p->elements == 0)
+            c.Run({"XGROUP", "DELCONSUMER", jobs, GROUP, consumer});
+    } catch (const StoreError&) {
+    }
 }
 
 }  // namespace board

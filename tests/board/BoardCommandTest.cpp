@@ -35,6 +35,10 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
         "--listen 127.0.0.1:1 --cert only.pem",
         "--listen 127.0.0.1:1 --game /nonexistent/frostclimb",
         "--listen 127.0.0.1:1 --retire",
+        "--replay-only",
+        "--replay-only --store redis://127.0.0.1:1 --listen 127.0.0.1:1",
+        "--replay-only --store redis://127.0.0.1:1 --workers 0",
+        "--listen 127.0.0.1:1 --claim-after soon",
     };
     for (const char* args : cases) {
         int code = -1;
@@ -46,6 +50,10 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
                              std::to_string(FreePort()) + " --store mysql://x",
                          &code);
     EXPECT_EQ(code, 1) << "a store that cannot be opened";
+    fc::test::RunCommand(std::string(FROSTCLIMB_BOARD_BIN) + " --replay-only --store redis://127.0.0.1:" +
+                             std::to_string(FreePort()),
+                         &code);
+    EXPECT_EQ(code, 1) << "replay workers with no Redis to take jobs from";
 }
 
 TEST(BoardCommandTest, TheProgramServesUntilSigterm) {
