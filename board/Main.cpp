@@ -27,9 +27,9 @@ const char* const USAGE =
     "                        [--game [VERSION=]PATH] [--claim-after SECONDS]\n"
     "On Redis every server puts its replays into one stream that all servers' workers and the\n"
     "--replay-only workers (on any machine) take from; --workers 0 leaves them to the others,\n"
-    "--queue caps that stream (64 jobs unless given), a job whose worker is quiet for\n"
-    "--claim-after seconds (replay timeout + 30) goes to another, and a request gets 503 after\n"
-    "--replay-wait seconds (claim-after + replay timeout + 30) without a verdict.\n";
+    "--queue caps that stream (64 jobs unless given), a job whose worker is silent for\n"
+    "--claim-after seconds (15) goes to another, and a request gets 503 (try again; its\n"
+    "retry joins the same replay) after --replay-wait seconds (20) without a verdict.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frostclimb-board: %s\n%s", message.c_str(), USAGE);
@@ -164,10 +164,8 @@ sigset_t BlockStopSignals() {
 // The Redis queue's settings from the options; false when the store is not on Redis.
 bool QueueSettings(const Options& o, board::RedisQueueSettings& q) {
     if (!board::ParseRedisAddress(o.store, q.host, q.port)) return false;
-    const long timeout = o.settings.replayTimeoutSeconds;
-    const long claimAfter = o.claimAfter > 0 ? o.claimAfter : timeout + 30;
-    q.claimAfterMs = claimAfter * 1000;
-    q.waitMs = (o.replayWait > 0 ? o.replayWait : claimAfter + timeout + 30) * 1000;
+    if (o.claimAfter > 0) q.claimAfterMs = o.claimAfter * 1000;
+    if (o.replayWait > 0) q.waitMs = o.replayWait * 1000;
     q.backlogCap = o.settings.queueCap;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "board/Secrets.h"
@@ -312,11 +313,38 @@ RedisReplayWorkers::RedisReplayWorkers(const RedisQueueSettings& settings,
     ::gethostname(host, sizeof host - 1);
     m_name = std::string(host) + "-" + std::to_string(::getpid()) + "-" + RandomHex(3);
     for (int i = 0; i < workers; ++i) m_threads.emplace_back([this, i] { Work(i); });
+    m_toucher = std::thread([this] { Touch(); });
 }
 
 RedisReplayWorkers::~RedisReplayWorkers() {
     m_stopping = true;
     for (std::thread& t : m_threads) t.join();
+    {
+        std::lock_guard lock(m_runningMutex);
+        m_stopWake.notify_all();
+    }
+    m_toucher.join();
+}
+
+void RedisReplayWorkers::Touch() {
+    RedisConnection c(m_settings.host, m_settings.port);
+    const std::string jobs = m_settings.prefix + "replay:jobs";
+    const auto every = std::chrono::milliseconds(std::clamp(m_settings.claimAfterMs / 4, 100L, 5000L));
+    std::unique_lock lock(m_runningMutex);
+    while (!m_stopping) {
+        m_stopWake.wait_for(lock, every);
+        const std::map<std::string, std::string> running = m_running;
+        lock.unlock();
+        for (const auto& [id, consumer] : running) {
+            try {
+                // JUSTID: the delivery count stays as it is.
+                c.Run({"XCLAIM", jobs, GROUP, consumer, "0", id, "JUSTID"});
+            } catch (const StoreError&) {
+                break;
+            }
+        }
+        lock.lock();
+    }
 }
 
 void RedisReplayWorkers::Work(int index) {
@@ -372,7 +400,13 @@ void RedisReplayWorkers::Work(int index) {
                 settings.seed = fc::ParseWholeNumber(f["seed"], 0, INT64_MAX).value_or(0);
                 settings.maxFrames = static_cast<long>(fc::ParseWholeNumber(f["frames"], 0, INT64_MAX).value_or(0));
                 settings.timeoutSeconds = static_cast<int>(fc::ParseWholeNumber(f["timeout"], 1, 86400).value_or(60));
+                {
+                    std::lock_guard lock(m_runningMutex);
+                    m_running[id] = consumer;
+                }
                 result = Replay(f["record"], settings);
+                std::lock_guard lock(m_runningMutex);
+                m_running.erase(id);
             }
             c.Run({"EVAL", VERDICT_SCRIPT, "4", k + "verdict:" + key, k + "running:" + key,
                    k + "waiters:" + key, jobs, GROUP, id, VerdictText(result, lost),

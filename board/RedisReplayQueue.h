@@ -10,12 +10,15 @@
 //   replay:waiters:KEY       set of the reply streams of the servers waiting for KEY
 //   replay:verdict:KEY       the result, kept a few minutes for late retries
 //   replay:replies:SERVER    stream of (key, verdict) for one server, read by its listener
-// A job left unacknowledged longer than the claim time (its worker died) is claimed by another
-// worker's XAUTOCLAIM; one delivered more than the delivery cap is answered as failed.
+// A worker's process touches the jobs it runs (XCLAIM JUSTID to itself) a few times in each
+// claim time, so a job idle longer than that has lost its worker (killed, or cut off from
+// Redis) and is taken by another worker's XAUTOCLAIM, however long replays run; one delivered
+// more than the delivery cap is answered as failed.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,8 +35,8 @@ struct RedisQueueSettings {
     int port = 6379;
     std::string prefix = "fcb:";
     size_t backlogCap = 64;          ///< jobs in the stream, all servers' together; more get 503
-    long waitMs = 180'000;           ///< a request waits this long for its verdict, then 503
-    long claimAfterMs = 90'000;      ///< a job unanswered this long is taken by another worker
+    long waitMs = 20'000;            ///< a request waits this long for its verdict, then 503
+    long claimAfterMs = 15'000;      ///< a job its worker is silent on this long goes to another
     int maxDeliveries = 3;           ///< a job delivered more often is answered as failed
     int verdictSeconds = 300;        ///< a verdict is kept this long for retries
 };
@@ -89,12 +92,18 @@ public:
 
 private:
     void Work(int index);
+    /// Keeps the jobs running here from looking abandoned.
+    void Touch();
 
     RedisQueueSettings m_settings;
     std::map<int, std::string> m_games;
     std::string m_name;  ///< this process's consumer name stem
     std::atomic<bool> m_stopping{false};
     std::atomic<long> m_answered{0};
+    std::mutex m_runningMutex;
+    std::condition_variable m_stopWake;
+    std::map<std::string, std::string> m_running;  ///< job id: the consumer running it
+    std::thread m_toucher;
     std::vector<std::thread> m_threads;
 };
 

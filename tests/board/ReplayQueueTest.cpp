@@ -190,6 +190,22 @@ TEST_P(RedisReplayTest, NoVerdictInTimeOrNoRoomAsksToComeBackWithTheTicketUnspen
     EXPECT_EQ(m_workers->Answered(), 1) << "the retry joined the queued job";
 }
 
+TEST_P(RedisReplayTest, AReplayLongerThanTheClaimTimeStaysWithItsLiveWorker) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    const std::string starts = m_dir->File("starts");
+    std::map<int, std::string> games = m_settings.games;
+    games[frostclimb::RECORD_VERSION] = SlowGame(*m_dir, starts, 3.0);
+    RedisQueueSettings q = QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
+    q.claimAfterMs = 1000;
+    Restart([&](ServerSettings& s) { s.replays = Queue(q); });
+    // Two workers: the idle one would take the running job if its worker went quiet.
+    m_workers = std::make_unique<RedisReplayWorkers>(q, games, 2);
+    const Reply r = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(Starts(starts).size(), 1u) << "replayed once, by the worker that took it";
+}
+
 // Two servers and three worker programs; one worker is killed in the middle of a replay and
 // its job goes to another. Each submission is answered once, by the replay's verdict.
 TEST_P(RedisReplayTest, AJobOfAKilledWorkerIsReplayedByAnotherAndEveryoneIsAnswered) {
