@@ -326,8 +326,8 @@ std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
                                                 const RecordHeader& header, const Ticket& ticket,
                                                 long long score) {
     const ReplaySettings replay = ReplaySettingsFor(m_settings, header, ticket.seed);
-    const ReplayJob job{record, header.version, replay.game, replay.seed, replay.maxFrames,
-                        replay.timeoutSeconds};
+    const ReplayJob job{record,      header.version,   replay.game,
+                        replay.seed, replay.maxFrames, replay.timeoutSeconds};
     // Keyed by the record: a retry sent while the first copy replays waits for that replay.
     auto running = m_replays->Run(Sha256Hex(record), job);
     if (!running) return Refusal{503, "too many replays waiting; try again later", 10};

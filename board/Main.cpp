@@ -139,8 +139,9 @@ std::optional<int> CompleteOptions(Options& o, const char* argv0) {
     if (o.cert.empty() != o.key.empty()) return Fail("--cert and --key go together");
     o.settings.certFile = o.cert;
     o.settings.keyFile = o.key;
-    o.settings.queueCap =
-        static_cast<size_t>(o.queue >= 0 ? o.queue : redis ? 64L : 4L * o.settings.workers);
+    o.settings.queueCap = static_cast<size_t>(o.queue >= 0 ? o.queue
+                                              : redis      ? 64L
+                                                           : 4L * o.settings.workers);
     if (!o.settings.games.count(frostclimb::RECORD_VERSION)) {
         const std::string beside = GameBeside(argv0);
         if (::access(beside.c_str(), X_OK) != 0)

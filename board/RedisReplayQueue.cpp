@@ -70,8 +70,8 @@ return 1
 )";
 
 std::string VerdictText(const ReplayResult& r, bool lost) {
-    return json{{"finished", r.finished}, {"score", r.score},         {"error", r.error},
-                {"frames", r.frames},     {"cpu", r.cpuSeconds},      {"lost", lost}}
+    return json{{"finished", r.finished}, {"score", r.score},    {"error", r.error},
+                {"frames", r.frames},     {"cpu", r.cpuSeconds}, {"lost", lost}}
         .dump();
 }
 
@@ -106,8 +106,8 @@ bool ParseRedisAddress(const std::string& where, std::string& host, int& port) {
     const std::string address = where.substr(scheme.size());
     const size_t colon = address.rfind(':');
     host = colon == std::string::npos ? address : address.substr(0, colon);
-    const std::optional<int64_t> number =
-        fc::ParseWholeNumber(colon == std::string::npos ? "6379" : address.substr(colon + 1), 1, 65535);
+    const std::optional<int64_t> number = fc::ParseWholeNumber(
+        colon == std::string::npos ? "6379" : address.substr(colon + 1), 1, 65535);
     if (host.empty() || !number) return false;
     port = static_cast<int>(*number);
     return true;
@@ -132,8 +132,8 @@ public:
             argv.push_back(a.data());
             lengths.push_back(a.size());
         }
-        void* raw = redisCommandArgv(m_context, static_cast<int>(args.size()), argv.data(),
-                                     lengths.data());
+        void* raw =
+            redisCommandArgv(m_context, static_cast<int>(args.size()), argv.data(), lengths.data());
         if (!raw) {
             const std::string why = m_context->errstr;
             redisFree(m_context);
@@ -208,18 +208,19 @@ std::optional<std::shared_future<ReplayResult>> RedisReplayQueue::Run(const std:
     std::shared_future<ReplayResult> result;
     {
         std::lock_guard lock(m_mutex);
-        if (auto found = m_waiting.find(key); found != m_waiting.end())
-            return found->second.result;
+        if (auto found = m_waiting.find(key); found != m_waiting.end()) return found->second.result;
         // Waiting before the job is sent: the verdict may come back at once.
         Waiting& w = m_waiting[key];
         w.result = w.promise.get_future().share();
-        w.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settings.waitMs);
+        w.deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settings.waitMs);
         result = w.result;
     }
     const std::string k = m_settings.prefix + "replay:";
     // Long enough for every delivery of the job to run out.
-    const long runningMs = m_settings.waitMs +
-                           m_settings.maxDeliveries * (m_settings.claimAfterMs + 1000L * job.timeoutSeconds);
+    const long runningMs =
+        m_settings.waitMs +
+        m_settings.maxDeliveries * (m_settings.claimAfterMs + 1000L * job.timeoutSeconds);
     try {
         Reply r;
         {
@@ -274,8 +275,8 @@ void RedisReplayQueue::Listen() {
     std::string last = "0";
     while (!m_stopping) {
         try {
-            Reply r = c.Run({"XREAD", "COUNT", "100", "BLOCK", std::to_string(BLOCK_MS),
-                             "STREAMS", m_replies, last});
+            Reply r = c.Run({"XREAD", "COUNT", "100", "BLOCK", std::to_string(BLOCK_MS), "STREAMS",
+                             m_replies, last});
             if (IsArray(r.get()) && r->elements > 0 && IsArray(r->element[0]) &&
                 r->element[0]->elements == 2) {
                 const redisReply* entries = r->element[0]->element[1];
@@ -329,7 +330,8 @@ RedisReplayWorkers::~RedisReplayWorkers() {
 void RedisReplayWorkers::Touch() {
     RedisConnection c(m_settings.host, m_settings.port);
     const std::string jobs = m_settings.prefix + "replay:jobs";
-    const auto every = std::chrono::milliseconds(std::clamp(m_settings.claimAfterMs / 4, 100L, 5000L));
+    const auto every =
+        std::chrono::milliseconds(std::clamp(m_settings.claimAfterMs / 4, 100L, 5000L));
     std::unique_lock lock(m_runningMutex);
     while (!m_stopping) {
         m_stopWake.wait_for(lock, every);
@@ -390,7 +392,8 @@ void RedisReplayWorkers::Work(int index) {
             const std::optional<int64_t> version = fc::ParseWholeNumber(f["version"], 0, 1000000);
             const auto game = version ? m_games.find(static_cast<int>(*version)) : m_games.end();
             if (deliveries > m_settings.maxDeliveries) {
-                result.error = "the replay was cut short " + std::to_string(deliveries - 1) + " times";
+                result.error =
+                    "the replay was cut short " + std::to_string(deliveries - 1) + " times";
             } else if (game == m_games.end()) {
                 // Not the record's fault: its sender is asked to try again.
                 lost = true;
@@ -398,8 +401,10 @@ void RedisReplayWorkers::Work(int index) {
                 ReplaySettings settings;
                 settings.game = game->second;
                 settings.seed = fc::ParseWholeNumber(f["seed"], 0, INT64_MAX).value_or(0);
-                settings.maxFrames = static_cast<long>(fc::ParseWholeNumber(f["frames"], 0, INT64_MAX).value_or(0));
-                settings.timeoutSeconds = static_cast<int>(fc::ParseWholeNumber(f["timeout"], 1, 86400).value_or(60));
+                settings.maxFrames =
+                    static_cast<long>(fc::ParseWholeNumber(f["frames"], 0, INT64_MAX).value_or(0));
+                settings.timeoutSeconds =
+                    static_cast<int>(fc::ParseWholeNumber(f["timeout"], 1, 86400).value_or(60));
                 {
                     std::lock_guard lock(m_runningMutex);
                     m_running[id] = consumer;

@@ -34,11 +34,11 @@ struct RedisQueueSettings {
     std::string host = "127.0.0.1";
     int port = 6379;
     std::string prefix = "fcb:";
-    size_t backlogCap = 64;          ///< jobs in the stream, all servers' together; more get 503
-    long waitMs = 20'000;            ///< a request waits this long for its verdict, then 503
-    long claimAfterMs = 15'000;      ///< a job its worker is silent on this long goes to another
-    int maxDeliveries = 3;           ///< a job delivered more often is answered as failed
-    int verdictSeconds = 300;        ///< a verdict is kept this long for retries
+    size_t backlogCap = 64;      ///< jobs in the stream, all servers' together; more get 503
+    long waitMs = 20'000;        ///< a request waits this long for its verdict, then 503
+    long claimAfterMs = 15'000;  ///< a job its worker is silent on this long goes to another
+    int maxDeliveries = 3;       ///< a job delivered more often is answered as failed
+    int verdictSeconds = 300;    ///< a verdict is kept this long for retries
 };
 
 /// "redis://HOST:PORT" into `host` and `port`; false when it is not one.

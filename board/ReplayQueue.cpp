@@ -11,7 +11,8 @@ std::optional<std::shared_future<ReplayResult>> LocalReplayQueue::Run(const std:
                                                                       const ReplayJob& job) {
     std::lock_guard lock(m_mutex);
     const auto now = std::chrono::steady_clock::now();
-    std::erase_if(m_entries, [&](const auto& e) { return e.second.ended && *e.second.ended + m_keep < now; });
+    std::erase_if(m_entries,
+                  [&](const auto& e) { return e.second.ended && *e.second.ended + m_keep < now; });
     if (auto found = m_entries.find(key); found != m_entries.end()) return found->second.result;
     ReplaySettings settings;
     settings.game = job.game;

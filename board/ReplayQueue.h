@@ -60,7 +60,7 @@ private:
     std::chrono::seconds m_keep;
     std::mutex m_mutex;
     std::map<std::string, Entry> m_entries;  ///< by key: running, or ended within m_keep
-    ReplayPool m_pool;  ///< last: its workers finish before the entries go
+    ReplayPool m_pool;                       ///< last: its workers finish before the entries go
 };
 
 }  // namespace board

@@ -50,9 +50,10 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
                              std::to_string(FreePort()) + " --store mysql://x",
                          &code);
     EXPECT_EQ(code, 1) << "a store that cannot be opened";
-    fc::test::RunCommand(std::string(FROSTCLIMB_BOARD_BIN) + " --replay-only --store redis://127.0.0.1:" +
-                             std::to_string(FreePort()),
-                         &code);
+    fc::test::RunCommand(
+        std::string(FROSTCLIMB_BOARD_BIN) +
+            " --replay-only --store redis://127.0.0.1:" + std::to_string(FreePort()),
+        &code);
     EXPECT_EQ(code, 1) << "replay workers with no Redis to take jobs from";
 }
 

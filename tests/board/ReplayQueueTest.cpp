@@ -88,7 +88,8 @@ protected:
         m_games = m_settings.games;
         m_games[frostclimb::RECORD_VERSION] = SlowGame(*m_dir, m_starts, delaySeconds);
         if (GetParam() == "redis") {
-            const RedisQueueSettings q = QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
+            const RedisQueueSettings q =
+                QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
             std::string error;
             std::shared_ptr<RedisReplayQueue> other = RedisReplayQueue::Open(q, error);
             ASSERT_TRUE(other) << error;
@@ -138,9 +139,8 @@ TEST_P(ReplayQueueTest, ARetryDuringTheReplayWaitsForItAndGetsTheSameAnswer) {
     };
     size_t replays = 0;
     for (const auto& c : cases) {
-        auto first = std::async(std::launch::async, [&] {
-            return SubmitTo(m_port, a, c.score, c.ticket, c.record);
-        });
+        auto first = std::async(std::launch::async,
+                                [&] { return SubmitTo(m_port, a, c.score, c.ticket, c.record); });
         ASSERT_TRUE(AwaitStarts(m_starts, ++replays));
         const Reply retry = SubmitTo(m_otherPort, a, c.score, c.ticket, c.record);
         const Reply answer = first.get();
@@ -152,8 +152,7 @@ TEST_P(ReplayQueueTest, ARetryDuringTheReplayWaitsForItAndGetsTheSameAnswer) {
     EXPECT_EQ(Call("GET", "/v1/players/" + a.id, nullptr).body["best"], play.score);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, ReplayQueueTest, ::testing::Values("sqlite", "redis"),
-                         StoreName);
+INSTANTIATE_TEST_SUITE_P(Queues, ReplayQueueTest, ::testing::Values("sqlite", "redis"), StoreName);
 
 class RedisReplayTest : public ReplayQueueTest {
 protected:
@@ -168,7 +167,8 @@ protected:
 TEST_P(RedisReplayTest, NoVerdictInTimeOrNoRoomAsksToComeBackWithTheTicketUnspent) {
     const Account a = NewPlayer("Ann");
     const auto [ticket, play] = PlayTicket(a);
-    RedisQueueSettings q = QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
+    RedisQueueSettings q =
+        QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
     q.backlogCap = 0;
     Restart([&](ServerSettings& s) { s.replays = Queue(q); });
     const Reply full = Submit(a, play.score, ticket.id, play.record);
@@ -196,7 +196,8 @@ TEST_P(RedisReplayTest, AReplayLongerThanTheClaimTimeStaysWithItsLiveWorker) {
     const std::string starts = m_dir->File("starts");
     std::map<int, std::string> games = m_settings.games;
     games[frostclimb::RECORD_VERSION] = SlowGame(*m_dir, starts, 3.0);
-    RedisQueueSettings q = QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
+    RedisQueueSettings q =
+        QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
     q.claimAfterMs = 1000;
     Restart([&](ServerSettings& s) { s.replays = Queue(q); });
     // Two workers: the idle one would take the running job if its worker went quiet.
@@ -231,9 +232,9 @@ TEST_P(RedisReplayTest, AJobOfAKilledWorkerIsReplayedByAnotherAndEveryoneIsAnswe
 
     const std::string store = SharedRedis()->Url();
     const std::string gameArg = std::to_string(frostclimb::RECORD_VERSION) + "=" + game;
-    const char* const argv[] = {FROSTCLIMB_BOARD_BIN, "--replay-only", "--store", store.c_str(),
-                                "--workers", "1", "--game", gameArg.c_str(),
-                                "--claim-after", "2", nullptr};
+    const char* const argv[] = {
+        FROSTCLIMB_BOARD_BIN, "--replay-only", "--store", store.c_str(), "--workers", "1", "--game",
+        gameArg.c_str(),      "--claim-after", "2",       nullptr};
     std::vector<pid_t> workers;
     struct Reaper {
         std::vector<pid_t>& pids;
@@ -245,7 +246,8 @@ TEST_P(RedisReplayTest, AJobOfAKilledWorkerIsReplayedByAnotherAndEveryoneIsAnswe
     for (int i = 0; i < 3; ++i) {
         pid_t pid = -1;
         ASSERT_EQ(posix_spawn(&pid, FROSTCLIMB_BOARD_BIN, nullptr, nullptr,
-                              const_cast<char**>(argv), environ), 0);
+                              const_cast<char**>(argv), environ),
+                  0);
         workers.push_back(pid);
     }
 
