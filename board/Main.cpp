@@ -231,6 +231,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frostclimb-board: %s\n", error.c_str());
         return 1;
     }
+    // Before any thread starts, so that a stop signal reaches only the waiting one.
+    BlockStopSignals();
     // On Redis the replays go through its stream; this server's workers take from it too.
     std::unique_ptr<board::RedisReplayWorkers> workers;
     if (board::RedisQueueSettings q; QueueSettings(options, q)) {

@@ -291,6 +291,52 @@ TEST_P(RedisReplayTest, AJobOfAKilledWorkerIsReplayedByAnotherAndEveryoneIsAnswe
     }
 }
 
+// The program on Redis with workers of its own: it replays through the stream, and a stop
+// signal ends it cleanly.
+TEST(RedisReplayProgramTest, AServerOnRedisReplaysWithItsOwnWorkersAndStopsOnSigterm) {
+    RedisProcess* redis = SharedRedis();
+    if (!redis) GTEST_SKIP() << "redis-server is not installed";
+    const int port = FreePort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port), store = redis->Url();
+    const char* const argv[] = {
+        FROSTCLIMB_BOARD_BIN, "--listen", listen.c_str(), "--store", store.c_str(),
+        "--workers",          "2",        nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, FROSTCLIMB_BOARD_BIN, nullptr, nullptr, const_cast<char**>(argv),
+                          environ),
+              0);
+    struct Reaper {
+        pid_t& pid;
+        ~Reaper() {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60);
+    std::string body;
+    for (int i = 0; i < 200 && body.empty(); ++i) {
+        if (auto made = client.Post("/v1/players", "{}", "application/json"))
+            body = made->body;
+        else
+            std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_FALSE(body.empty()) << "the server never answered";
+    const json player = json::parse(body);
+    const Account a{player["player"], player["token"], player["name"]};
+    httplib::Headers auth = {{"Authorization", "Bearer " + a.token}};
+    auto t = client.Post("/v1/tickets", auth, "{}", "application/json");
+    ASSERT_TRUE(t && t->status == 200);
+    const json ticket = json::parse(t->body);
+    const Play play = PlaySeed(ticket["seed"], ticket["ticket"]);
+    const Reply r = SubmitTo(port, a, play.score, ticket["ticket"], play.record);
+    EXPECT_EQ(r.status, 200) << r.text;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 INSTANTIATE_TEST_SUITE_P(Queues, RedisReplayTest, ::testing::Values("redis"), StoreName);
 
 }  // namespace
