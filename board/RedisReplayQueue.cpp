@@ -175,6 +175,28 @@ void MakeGroup(RedisConnection& c, const std::string& jobs) {
     }
 }
 
+// Takes out of the group the consumers of workers long gone (killed: a stopped one leaves by
+// itself) once their jobs went to others. A live worker reads every second, and one taken out
+// by mistake comes back with its next read.
+void ForgetGoneConsumers(RedisConnection& c, const std::string& jobs) {
+    constexpr long long GONE_MS = 10LL * 60 * 1000;
+    Reply r = c.Run({"XINFO", "CONSUMERS", jobs, GROUP});
+    for (size_t i = 0; IsArray(r.get()) && i < r->elements; ++i) {
+        std::map<std::string, long long> numbers;
+        std::string name;
+        const redisReply* info = r->element[i];
+        for (size_t j = 0; IsArray(info) && j + 1 < info->elements; j += 2) {
+            const std::string field = Str(info->element[j]);
+            if (field == "name")
+                name = Str(info->element[j + 1]);
+            else if (info->element[j + 1]->type == REDIS_REPLY_INTEGER)
+                numbers[field] = info->element[j + 1]->integer;
+        }
+        if (!name.empty() && numbers["pending"] == 0 && numbers["idle"] > GONE_MS)
+            c.Run({"XGROUP", "DELCONSUMER", jobs, GROUP, name});
+    }
+}
+
 }  // namespace
 
 RedisReplayQueue::RedisReplayQueue(const RedisQueueSettings& settings)
@@ -332,18 +354,21 @@ void RedisReplayWorkers::Touch() {
     const std::string jobs = m_settings.prefix + "replay:jobs";
     const auto every =
         std::chrono::milliseconds(std::clamp(m_settings.claimAfterMs / 4, 100L, 5000L));
+    auto nextSweep = std::chrono::steady_clock::now();
     std::unique_lock lock(m_runningMutex);
     while (!m_stopping) {
         m_stopWake.wait_for(lock, every);
         const std::map<std::string, std::string> running = m_running;
         lock.unlock();
-        for (const auto& [id, consumer] : running) {
-            try {
-                // JUSTID: the delivery count stays as it is.
+        try {
+            // JUSTID: the delivery count stays as it is.
+            for (const auto& [id, consumer] : running)
                 c.Run({"XCLAIM", jobs, GROUP, consumer, "0", id, "JUSTID"});
-            } catch (const StoreError&) {
-                break;
+            if (std::chrono::steady_clock::now() >= nextSweep) {
+                ForgetGoneConsumers(c, jobs);
+                nextSweep = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             }
+        } catch (const StoreError&) {
         }
         lock.lock();
     }
