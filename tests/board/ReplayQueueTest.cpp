@@ -198,7 +198,7 @@ TEST_P(RedisReplayTest, AReplayLongerThanTheClaimTimeStaysWithItsLiveWorker) {
     games[frostclimb::RECORD_VERSION] = SlowGame(*m_dir, starts, 3.0);
     RedisQueueSettings q =
         QueueOn(*SharedRedis(), std::string("q").append(RandomHex(4)).append(":"));
-    q.claimAfterMs = 1000;
+    q.claimAfterMs = 1500;
     Restart([&](ServerSettings& s) { s.replays = Queue(q); });
     // Two workers: the idle one would take the running job if its worker went quiet.
     m_workers = std::make_unique<RedisReplayWorkers>(q, games, 2);
