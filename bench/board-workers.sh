@@ -109,13 +109,34 @@ for p in "${WORKERS[@]}"; do kill "$p" 2>/dev/null || true; done
 for p in "${WORKERS[@]}"; do wait "$p" 2>/dev/null || true; done
 
 echo "== replays a second on the real game, $RECORDS records each"
+# The game behind a script that notes when each replay starts and ends: "busy" is the time
+# the replays took over the workers' time, so that a slow round tells a busy machine (replays
+# slower, busy near 1) from a queue that stalls (busy well below 1).
+cat >"$WORK/timed-game" <<GAME
+#!/bin/sh
+start=\$(date +%s.%N)
+$BIN/frostclimb "\$@"
+code=\$?
+echo "\$start \$(date +%s.%N)" >> $WORK/times
+exit \$code
+GAME
+chmod +x "$WORK/timed-game"
 for n in 1 2 3; do
   WORKERS=()
-  for _ in $(seq "$n"); do worker "$BIN/frostclimb"; WORKERS+=("$WORKER"); done
+  rm -f "$WORK/times"
+  for _ in $(seq "$n"); do worker "$WORK/timed-game"; WORKERS+=("$WORKER"); done
   line=$("$BIN/board/frostclimb-board-bench" --port "$porta" --game "$BIN/frostclimb" \
     --records "$RECORDS" --submitters $((n * 3)) --query-clients 1 --workers "$n" --costs 0 |
     grep '^replays:')
-  echo "$n workers: $line"
+  busy=$(python3 - "$WORK/times" "$n" <<'PY'
+import sys
+t = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
+took = sorted(e - s for s, e in t)
+span = max(e for _, e in t) - min(s for s, _ in t)
+print(f"median replay {took[len(took) // 2] * 1000:.0f} ms, busy {sum(took) / span / int(sys.argv[2]):.2f}")
+PY
+)
+  echo "$n workers: $line; $busy; load $(cut -d' ' -f1 /proc/loadavg)"
   kill "${WORKERS[@]}"
   for p in "${WORKERS[@]}"; do wait "$p" 2>/dev/null || true; done
 done
