@@ -157,7 +157,9 @@ ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHea
 
 BoardServer::BoardServer(Store& store, ServerSettings settings)
     : m_store(store), m_settings(std::move(settings)),
-      m_pool(m_settings.workers, m_settings.queueCap) {
+      m_replays(m_settings.replays ? m_settings.replays
+                                   : std::make_shared<LocalReplayQueue>(m_settings.workers,
+                                                                        m_settings.queueCap)) {
     if (!m_settings.certFile.empty() && !m_settings.keyFile.empty())
         m_http = std::make_unique<httplib::SSLServer>(m_settings.certFile.c_str(),
                                                       m_settings.keyFile.c_str());
@@ -359,8 +361,12 @@ void BoardServer::SubmitScore(const httplib::Request& req, httplib::Response& re
 
     Ticket ticket;
     if (std::optional<Refusal> refusal =
-            CheckVersionAndTicket(*header, ticketId, player->id, ticket))
+            CheckVersionAndTicket(*header, ticketId, player->id, ticket)) {
+        // A copy of this record committed since the look-up above: its answer, not "used".
+        if (std::optional<Submission> s = m_store.FindSubmission(hash))
+            return AnswerEarlier(res, *s, player->id, score);
         return Refuse(res, *refusal);
+    }
     if (std::optional<Refusal> refusal = CheckReplay(record, *header, ticket, score))
         return Refuse(res, *refusal);
     CommitScore(res, header->version, ticket, hash, record, score, player->id);
@@ -396,10 +402,18 @@ std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
                                                 const RecordHeader& header, const Ticket& ticket,
                                                 long long score) {
     const ReplaySettings replay = ReplaySettingsFor(m_settings, header, ticket.seed);
-    // The job holds its own copy: a request that gave up leaves nothing dangling.
-    auto job = m_pool.Submit([record = record, replay] { return Replay(record, replay); });
-    if (!job) return Refusal{503, "too many replays waiting; try again later", 10};
-    const ReplayResult result = job->get();
+    const ReplayJob job{record,      header.version,   replay.game,
+                        replay.seed, replay.maxFrames, replay.timeoutSeconds};
+    // Keyed by the record: a retry sent while the first copy replays waits for that replay.
+    auto running = m_replays->Run(Sha256Hex(record), job);
+    if (!running) return Refusal{503, "too many replays waiting; try again later", 10};
+    ReplayResult result;
+    try {
+        result = running->get();
+    } catch (const ReplayUnanswered&) {
+        // The ticket stays unspent: the retry joins the replay if it still runs.
+        return Refusal{503, "the replay has not ended yet; try again later", 10};
+    }
     if (result.finished && result.score == score) return std::nullopt;
     // A replay costs what it costs once: its ticket is spent whatever the verdict, and the
     // refusal never names the score reached, which would let a ticket be tried score by score.

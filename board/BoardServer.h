@@ -1,5 +1,5 @@
 // The board's HTTP API on cpp-httplib: players, tickets, scores proved by replays, the top list
-// and its web page. Replays run in a ReplayPool; every other request is answered by the HTTP
+// and its web page. Replays run in a ReplayQueue; every other request is answered by the HTTP
 // threads from the store alone, so that queries never wait for a replay.
 #pragma once
 
@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "board/Replay.h"
-#include "board/ReplayPool.h"
+#include "board/ReplayQueue.h"
 #include "board/Store.h"
 
 namespace httplib {
@@ -59,6 +59,9 @@ struct ServerSettings {
     int playersPerAddressHour = 300;
     int playersPerAddressDay = 1000;
     std::string certFile, keyFile;  ///< both set: HTTPS
+    /// Where records are replayed when shared with other servers (Redis); nothing: a pool of
+    /// `workers` on this machine with `queueCap` waiting.
+    std::shared_ptr<ReplayQueue> replays;
     /// Seconds since the epoch; a test may move it.
     std::function<long long()> clock = [] {
         return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -110,7 +113,8 @@ private:
     std::optional<Refusal> CheckVersionAndTicket(const RecordHeader& header,
                                                  const std::string& ticketId,
                                                  const std::string& player, Ticket& ticket);
-    /// Replays the record in the pool and waits for it: nothing when it reaches `score`.
+    /// Replays the record (or joins its replay in flight) and waits for it: nothing when it
+    /// reaches `score`.
     std::optional<Refusal> CheckReplay(const std::string& record, const RecordHeader& header,
                                        const Ticket& ticket, long long score);
     /// Keeps a replayed score with its record and answers with the player's standing after it.
@@ -133,7 +137,7 @@ private:
 
     Store& m_store;
     ServerSettings m_settings;
-    ReplayPool m_pool;
+    std::shared_ptr<ReplayQueue> m_replays;
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     std::atomic<bool> m_listenDone{false};

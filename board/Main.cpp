@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "board/BoardServer.h"
+#include "board/RedisReplayQueue.h"
 #include "board/Store.h"
 #include "main/InputScript.h"
 #include "platform/text/TextUtil.h"
@@ -24,9 +25,17 @@ const char* const USAGE =
     "                        [--players-per-address-hour N] [--players-per-address-day N]\n"
     "                        [--tickets-per-player N] [--allow-fast-plays]\n"
     "                        [--cert FILE --key FILE]\n"
-    "  limits are shared by every server on one store; 0 turns one off\n"
-    "  --allow-fast-plays   rank a play however soon after its ticket it comes (headless\n"
-    "                       bots, tests); else one sent sooner than it takes to play is refused\n";
+    "                        [--claim-after SECONDS] [--replay-wait SECONDS]\n"
+    "       frostclimb-board --replay-only --store redis://HOST:PORT [--workers N]\n"
+    "                        [--game [VERSION=]PATH] [--claim-after SECONDS]\n"
+    "Limits are shared by every server on one store; 0 turns one off.\n"
+    "--allow-fast-plays ranks a play however soon after its ticket it comes (headless bots,\n"
+    "tests); else one sent sooner than it takes to play is refused.\n"
+    "On Redis every server puts its replays into one stream that all servers' workers and the\n"
+    "--replay-only workers (on any machine) take from; --workers 0 leaves them to the others,\n"
+    "--queue caps that stream (64 jobs unless given), a job whose worker is silent for\n"
+    "--claim-after seconds (15) goes to another, and a request gets 503 (try again; its\n"
+    "retry joins the same replay) after --replay-wait seconds (20) without a verdict.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frostclimb-board: %s\n%s", message.c_str(), USAGE);
@@ -54,6 +63,8 @@ struct Options {
     long queue = -1;  ///< -1: four for each worker
     std::string host;
     long port = 0;
+    bool replayOnly = false;
+    long claimAfter = -1, replayWait = -1;  ///< seconds; -1: from the replay timeout
 };
 
 // Reads the options in order; an exit status when the run ends there (help, or a bad option).
@@ -68,6 +79,10 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
             o.settings.allowFastPlays = true;
             continue;
         }
+        if (a == "--replay-only") {
+            o.replayOnly = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Fail(a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown option " + a);
         const std::string v = argv[++i];
@@ -77,7 +92,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         } else if (a == "--store") {
             o.store = v;
         } else if (a == "--workers") {
-            if (!ParseInt(v, 1, 256, n)) return Fail("--workers needs a count 1..256");
+            if (!ParseInt(v, 0, 256, n)) return Fail("--workers needs a count 0..256");
             o.settings.workers = static_cast<int>(n);
         } else if (a == "--queue") {
             if (!ParseInt(v, 0, 100000, n)) return Fail("--queue needs a count");
@@ -112,6 +127,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
             if (!ParseInt(v, 1, 10000, n))
                 return Fail("--tickets-per-player needs a count 1..10000");
             o.settings.ticketsPerPlayer = static_cast<int>(n);
+        } else if (a == "--claim-after") {
+            if (!ParseInt(v, 1, 86400, n)) return Fail("--claim-after needs seconds");
+            o.claimAfter = n;
+        } else if (a == "--replay-wait") {
+            if (!ParseInt(v, 1, 86400, n)) return Fail("--replay-wait needs seconds");
+            o.replayWait = n;
         } else if (a == "--cert") {
             o.cert = v;
         } else if (a == "--key") {
@@ -126,15 +147,26 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
 // Checks what needs every option read and fills in what was left out; an exit status when the
 // options do not go together.
 std::optional<int> CompleteOptions(Options& o, const char* argv0) {
-    const size_t colon = o.listen.rfind(':');
-    if (colon == std::string::npos || colon == 0 ||
-        !ParseInt(o.listen.substr(colon + 1), 1, 65535, o.port))
-        return Fail("--listen needs HOST:PORT");
-    o.host = o.listen.substr(0, colon);
+    const bool redis = o.store.rfind("redis://", 0) == 0;
+    if (o.replayOnly) {
+        if (!redis) return Fail("--replay-only needs --store redis://HOST:PORT");
+        if (!o.listen.empty()) return Fail("--replay-only serves no HTTP: no --listen");
+        if (o.settings.workers < 1) return Fail("--replay-only needs --workers 1 or more");
+    } else {
+        const size_t colon = o.listen.rfind(':');
+        if (colon == std::string::npos || colon == 0 ||
+            !ParseInt(o.listen.substr(colon + 1), 1, 65535, o.port))
+            return Fail("--listen needs HOST:PORT");
+        o.host = o.listen.substr(0, colon);
+        if (o.settings.workers < 1 && !redis)
+            return Fail("--workers 0 needs a redis store, whose other workers replay");
+    }
     if (o.cert.empty() != o.key.empty()) return Fail("--cert and --key go together");
     o.settings.certFile = o.cert;
     o.settings.keyFile = o.key;
-    o.settings.queueCap = static_cast<size_t>(o.queue >= 0 ? o.queue : 4L * o.settings.workers);
+    o.settings.queueCap = static_cast<size_t>(o.queue >= 0 ? o.queue
+                                              : redis      ? 64L
+                                                           : 4L * o.settings.workers);
     if (!o.settings.games.count(frostclimb::RECORD_VERSION)) {
         const std::string beside = GameBeside(argv0);
         if (::access(beside.c_str(), X_OK) != 0)
@@ -144,15 +176,51 @@ std::optional<int> CompleteOptions(Options& o, const char* argv0) {
     return std::nullopt;
 }
 
-// Serves on `store` until SIGINT or SIGTERM; the exit status.
-int Serve(board::Store& store, const Options& o) {
-    // SIGINT and SIGTERM end the server cleanly: blocked here, waited for on a thread.
+// SIGINT and SIGTERM end the program cleanly: blocked here, waited for by WaitForStop.
+sigset_t BlockStopSignals() {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    return stopSignals;
+}
+
+// The Redis queue's settings from the options; false when the store is not on Redis.
+bool QueueSettings(const Options& o, board::RedisQueueSettings& q) {
+    if (!board::ParseRedisAddress(o.store, q.host, q.port)) return false;
+    if (o.claimAfter > 0) q.claimAfterMs = o.claimAfter * 1000;
+    if (o.replayWait > 0) q.waitMs = o.replayWait * 1000;
+    q.backlogCap = o.settings.queueCap;
+    return true;
+}
+
+// --replay-only: workers for the servers sharing the Redis store, until SIGINT or SIGTERM;
+// the exit status. A replay running at the stop ends first.
+int ReplayOnly(const Options& o) {
+    sigset_t stopSignals = BlockStopSignals();
+    board::RedisQueueSettings q;
+    QueueSettings(o, q);
+    {
+        // Fails early when Redis is away; the workers would only retry.
+        std::string error;
+        if (!board::RedisReplayQueue::Open(q, error)) {
+            std::fprintf(stderr, "frostclimb-board: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    board::RedisReplayWorkers workers(q, o.settings.games, o.settings.workers);
+    std::fprintf(stderr, "frostclimb-board: %d replay workers on %s\n", o.settings.workers,
+                 o.store.c_str());
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    return 0;
+}
+
+// Serves on `store` until SIGINT or SIGTERM; the exit status.
+int Serve(board::Store& store, const Options& o) {
+    sigset_t stopSignals = BlockStopSignals();
 
     board::BoardServer server(store, o.settings);
     if (!server.Valid()) {
@@ -185,11 +253,27 @@ int main(int argc, char** argv) {
         static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
     if (std::optional<int> exit = ReadOptions(argc, argv, options)) return *exit;
     if (std::optional<int> exit = CompleteOptions(options, argv[0])) return *exit;
+    if (options.replayOnly) return ReplayOnly(options);
     std::string error;
     std::unique_ptr<board::Store> store = board::OpenStore(options.store, error);
     if (!store) {
         std::fprintf(stderr, "frostclimb-board: %s\n", error.c_str());
         return 1;
+    }
+    // Before any thread starts, so that a stop signal reaches only the waiting one.
+    BlockStopSignals();
+    // On Redis the replays go through its stream; this server's workers take from it too.
+    std::unique_ptr<board::RedisReplayWorkers> workers;
+    if (board::RedisQueueSettings q; QueueSettings(options, q)) {
+        std::shared_ptr<board::RedisReplayQueue> queue = board::RedisReplayQueue::Open(q, error);
+        if (!queue) {
+            std::fprintf(stderr, "frostclimb-board: %s\n", error.c_str());
+            return 1;
+        }
+        options.settings.replays = queue;
+        if (options.settings.workers > 0)
+            workers = std::make_unique<board::RedisReplayWorkers>(q, options.settings.games,
+                                                                  options.settings.workers);
     }
     return Serve(*store, options);
 }

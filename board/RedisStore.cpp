@@ -34,13 +34,14 @@ long long Int(const redisReply* r) {
 }
 
 // Marks the ticket used, keeps the record's hash and raises the best with its record (CH
-// counts a raise, not an equal score), or changes nothing.
+// counts a raise, not an equal score), or changes nothing. A record kept already is told
+// before its spent ticket, so that a retry that shared its replay hears the first answer.
 // KEYS: ticket, submission, board, player's submissions, player's boards, player, board's
 // records. ARGV: player, score, hash, version, record.
 const char* const COMMIT_SCRIPT = R"(
 if redis.call('EXISTS', KEYS[6]) == 0 then return {-3} end
-if redis.call('HGET', KEYS[1], 'used') ~= '0' then return {-1} end
 if redis.call('EXISTS', KEYS[2]) == 1 then return {-2} end
+if redis.call('HGET', KEYS[1], 'used') ~= '0' then return {-1} end
 redis.call('HSET', KEYS[1], 'used', '1')
 if redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], ARGV[1]) == 1 then
   redis.call('HSET', KEYS[7], ARGV[1], ARGV[5])

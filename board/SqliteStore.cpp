@@ -302,6 +302,12 @@ CommitOutcome SqliteStore::Commit(int version, const Ticket& ticket, const std::
     SqliteTransaction tx(m_db, SqliteTransaction::Kind::IMMEDIATE);
     if (!tx.Ok()) Throw(tx.ErrorMessage());
     {
+        // A record kept already is told before its spent ticket: a retry that shared its
+        // replay hears the first answer.
+        SqliteStatement kept = Prepare(m_db, "SELECT 1 FROM submissions WHERE hash = ?");
+        if (Row(kept.BindText(1, hash))) return CommitOutcome::RecordTaken;
+    }
+    {
         SqliteStatement use =
             Prepare(m_db, "UPDATE tickets SET used = 1 WHERE id = ? AND used = 0");
         Row(use.BindText(1, ticket.id));

@@ -42,6 +42,10 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
         "--listen 127.0.0.1:1 --players-per-address-day -1",
         "--listen 127.0.0.1:1 --submissions-per-address-minute",
         "--listen 127.0.0.1:1 --tickets-per-player 0",
+        "--replay-only",
+        "--replay-only --store redis://127.0.0.1:1 --listen 127.0.0.1:1",
+        "--replay-only --store redis://127.0.0.1:1 --workers 0",
+        "--listen 127.0.0.1:1 --claim-after soon",
     };
     for (const char* args : cases) {
         int code = -1;
@@ -53,6 +57,11 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
                              std::to_string(FreePort()) + " --store mysql://x",
                          &code);
     EXPECT_EQ(code, 1) << "a store that cannot be opened";
+    fc::test::RunCommand(
+        std::string(FROSTCLIMB_BOARD_BIN) +
+            " --replay-only --store redis://127.0.0.1:" + std::to_string(FreePort()),
+        &code);
+    EXPECT_EQ(code, 1) << "replay workers with no Redis to take jobs from";
 }
 
 TEST(BoardCommandTest, TheProgramServesUntilSigterm) {

@@ -127,6 +127,8 @@ TEST_P(StoreTest, ACommitIsAllOrNothing) {
     EXPECT_TRUE(m_store->FindTicket("t1")->used);
     EXPECT_EQ(m_store->FindSubmission("h1")->score, 12);
     EXPECT_EQ(m_store->Commit(1, t, "h2", "run h2", 20, s), CommitOutcome::TicketUsed);
+    EXPECT_EQ(m_store->Commit(1, t, "h1", "run h1", 12, s), CommitOutcome::RecordTaken)
+        << "a retry that shared the replay: the kept record is told before the spent ticket";
 
     const Ticket t2{"t2", "a", 99, 123, false};
     m_store->AddTicket(t2, 60, 16);
