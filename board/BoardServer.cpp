@@ -134,8 +134,8 @@ BoardServer::BoardServer(Store& store, ServerSettings settings)
     // may run or wait, and one more is turned away at once. Queries have threads of their own.
     HttpResponse full;
     Refuse(full, Refusal{503, "too many replays waiting; try again later", 10});
-    m_submitPool = m_http->AddPool(static_cast<size_t>(m_settings.workers) + m_settings.queueCap,
-                                   0, full);
+    m_submitPool =
+        m_http->AddPool(static_cast<size_t>(m_settings.workers) + m_settings.queueCap, 0, full);
     m_queryPool = m_http->AddPool(static_cast<size_t>(std::max(m_settings.queryThreads, 1)),
                                   std::numeric_limits<size_t>::max(), {});
     m_http->SetExceptionHandler([](std::exception_ptr e, HttpResponse& res) {
@@ -171,7 +171,9 @@ void BoardServer::Routes() {
                         void (BoardServer::*handler)(const HttpRequest&, HttpResponse&), int pool) {
         m_http->Route(
             method, path,
-            [this, handler](const HttpRequest& req, HttpResponse& res) { (this->*handler)(req, res); },
+            [this, handler](const HttpRequest& req, HttpResponse& res) {
+                (this->*handler)(req, res);
+            },
             pool);
     };
     route("POST", "/v1/players", &BoardServer::CreatePlayer, m_queryPool);

@@ -51,7 +51,8 @@ bool CertificateAndKeyGoTogether(const std::string& cert, const std::string& key
     BIO* certBio = BIO_new_mem_buf(cert.data(), static_cast<int>(cert.size()));
     BIO* keyBio = BIO_new_mem_buf(key.data(), static_cast<int>(key.size()));
     X509* x509 = certBio ? PEM_read_bio_X509(certBio, nullptr, noPassword, nullptr) : nullptr;
-    EVP_PKEY* pkey = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, noPassword, nullptr) : nullptr;
+    EVP_PKEY* pkey =
+        keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, noPassword, nullptr) : nullptr;
     const bool ok = x509 && pkey && X509_check_private_key(x509, pkey) == 1;
     EVP_PKEY_free(pkey);
     X509_free(x509);
@@ -323,9 +324,9 @@ int HttpServer::Access(MHD_Connection* c, const char* url, const char* method, c
         const std::string length = req.get_header_value("Content-Length");
         if (!length.empty() && std::all_of(length.begin(), length.end(), ::isdigit) &&
             (length.size() > 18 || std::stoull(length) > m_settings.maxBodyBytes))
-            return Queue(c, ErrorResponse(413, "the request is longer than " +
-                                                   std::to_string(m_settings.maxBodyBytes) +
-                                                   " bytes"));
+            return Queue(
+                c, ErrorResponse(413, "the request is longer than " +
+                                          std::to_string(m_settings.maxBodyBytes) + " bytes"));
         return MHD_YES;
     }
     if (*uploadSize > 0) {
@@ -371,8 +372,8 @@ void HttpServer::Dispatch(MHD_Connection* c, Exchange& exchange, const RouteEntr
         MHD_resume_connection(c);
     });
     if (!taken) {
-        exchange.res = pool < m_poolFull.size() ? m_poolFull[pool]
-                                                : ErrorResponse(503, "the server is busy");
+        exchange.res =
+            pool < m_poolFull.size() ? m_poolFull[pool] : ErrorResponse(503, "the server is busy");
         exchange.stage = Exchange::Ready;
         MHD_resume_connection(c);
     }

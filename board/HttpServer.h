@@ -65,7 +65,7 @@ struct HttpSettings {
     std::chrono::milliseconds bodyTimeout{30'000};
     unsigned connectionsPerAddress = 32;
     unsigned maxConnections = 10'000;
-    size_t maxBodyBytes = 1u << 21;  ///< longer gets 413 before the body is read
+    size_t maxBodyBytes = 1u << 21;       ///< longer gets 413 before the body is read
     size_t connectionMemory = 32 * 1024;  ///< per connection: the request's headers must fit
 };
 

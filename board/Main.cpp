@@ -1,5 +1,6 @@
 // frostclimb-board: the leaderboard server that games report to; every score is replayed.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,8 @@ namespace {
 const char* const USAGE =
     "usage: frostclimb-board --listen HOST:PORT [--store sqlite:PATH | --store redis://HOST:PORT]\n"
     "                        [--workers N] [--queue N] [--game [VERSION=]PATH] [--retire VERSION]\n"
-    "                        [--submissions-per-minute N] [--cert FILE --key FILE]\n";
+    "                        [--submissions-per-minute N] [--cert FILE --key FILE]\n"
+    "                        [--max-connections N] [--connections-per-address N]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frostclimb-board: %s\n%s", message.c_str(), USAGE);
@@ -87,6 +89,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         } else if (a == "--submissions-per-minute") {
             if (!ParseInt(v, 1, 100000, n)) return Fail("--submissions-per-minute needs a count");
             o.settings.submissionsPerMinute = static_cast<int>(n);
+        } else if (a == "--max-connections") {
+            if (!ParseInt(v, 1, 1000000, n)) return Fail("--max-connections needs a count");
+            o.settings.maxConnections = static_cast<unsigned>(n);
+        } else if (a == "--connections-per-address") {
+            if (!ParseInt(v, 1, 1000000, n)) return Fail("--connections-per-address needs a count");
+            o.settings.connectionsPerAddress = static_cast<unsigned>(n);
         } else if (a == "--cert") {
             o.cert = v;
         } else if (a == "--key") {
@@ -117,6 +125,22 @@ std::optional<int> CompleteOptions(Options& o, const char* argv0) {
         o.settings.games[frostclimb::RECORD_VERSION] = beside;
     }
     return std::nullopt;
+}
+
+// Every connection is a descriptor: the soft limit goes up to the hard one, and the connection
+// cap comes down to what fits beside the store's and the replays' descriptors.
+void FitDescriptors(board::ServerSettings& settings) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t spare = 256;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < settings.maxConnections + spare)
+        settings.maxConnections = static_cast<unsigned>(
+            limit.rlim_cur > 2 * spare ? limit.rlim_cur - spare : limit.rlim_cur / 2);
 }
 
 // Serves on `store` until SIGINT or SIGTERM; the exit status.
@@ -156,6 +180,7 @@ int main(int argc, char** argv) {
         static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
     if (std::optional<int> exit = ReadOptions(argc, argv, options)) return *exit;
     if (std::optional<int> exit = CompleteOptions(options, argv[0])) return *exit;
+    FitDescriptors(options.settings);
     std::string error;
     std::unique_ptr<board::Store> store = board::OpenStore(options.store, error);
     if (!store) {
