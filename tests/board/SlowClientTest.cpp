@@ -7,14 +7,17 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "main/InputScript.h"
 #include "tests/board/BoardFixture.h"
 
 namespace board::test {
@@ -239,6 +242,38 @@ TEST_P(SlowClientTest, RequestsTheServerCannotTakeAreAnsweredAtOnce) {
         ASSERT_TRUE(Send(fd, c.request)) << c.name;
         EXPECT_EQ(ReadStatus(fd, milliseconds(2000)), c.status) << c.name;
     }
+}
+
+TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQueries) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    // A game that takes its time and proves nothing: each replay holds its submission a while.
+    const std::string slowGame = m_dir->File("slow-game.sh");
+    std::ofstream(slowGame) << "#!/bin/sh\nsleep 2\n";
+    ASSERT_EQ(::chmod(slowGame.c_str(), 0755), 0);
+    Restart([&](ServerSettings& s) {
+        s.games[frostclimb::RECORD_VERSION] = slowGame;
+        s.workers = 1;
+        s.queueCap = 1;
+    });
+    // One replay runs and one waits; the next submission is turned away without waiting.
+    std::vector<Reply> held(2);
+    std::vector<std::thread> holders;
+    for (Reply& r : held)
+        holders.emplace_back([&] { r = Submit(a, play.score, ticket.id, play.record); });
+    std::this_thread::sleep_for(milliseconds(500));
+    const auto start = Clock::now();
+    const Reply full = Submit(a, play.score, ticket.id, play.record);
+    EXPECT_EQ(full.status, 503) << full.text;
+    EXPECT_EQ(full.retryAfter, "10");
+    EXPECT_NE(full.text.find("too many replays waiting"), std::string::npos) << full.text;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Call("GET", "/v1/top", nullptr).status, 200);
+        EXPECT_EQ(Call("GET", "/v1/players/" + a.id, nullptr).status, 200);
+    }
+    EXPECT_LT(Clock::now() - start, milliseconds(2000)) << "answered while the replays ran";
+    for (std::thread& t : holders) t.join();
+    for (const Reply& r : held) EXPECT_EQ(r.status, 422) << r.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SlowClientTest, ::testing::Values("sqlite"), StoreName);
