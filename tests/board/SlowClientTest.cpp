@@ -115,6 +115,14 @@ protected:
         return ReadStatus(fd);
     }
 
+    /// A game that takes `seconds` and proves nothing: each replay holds its submission a while.
+    std::string SlowGame(int seconds) {
+        const std::string path = m_dir->File("slow-game.sh");
+        std::ofstream(path) << "#!/bin/sh\nsleep " << seconds << "\n";
+        EXPECT_EQ(::chmod(path.c_str(), 0755), 0);
+        return path;
+    }
+
     std::vector<int> m_sockets;
 };
 
@@ -247,10 +255,7 @@ TEST_P(SlowClientTest, RequestsTheServerCannotTakeAreAnsweredAtOnce) {
 TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQueries) {
     const Account a = NewPlayer("Ann");
     const auto [ticket, play] = PlayTicket(a);
-    // A game that takes its time and proves nothing: each replay holds its submission a while.
-    const std::string slowGame = m_dir->File("slow-game.sh");
-    std::ofstream(slowGame) << "#!/bin/sh\nsleep 2\n";
-    ASSERT_EQ(::chmod(slowGame.c_str(), 0755), 0);
+    const std::string slowGame = SlowGame(2);
     Restart([&](ServerSettings& s) {
         s.games[frostclimb::RECORD_VERSION] = slowGame;
         s.workers = 1;
@@ -274,6 +279,21 @@ TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQuerie
     EXPECT_LT(Clock::now() - start, milliseconds(2000)) << "answered while the replays ran";
     for (std::thread& t : holders) t.join();
     for (const Reply& r : held) EXPECT_EQ(r.status, 422) << r.text;
+}
+
+TEST_P(SlowClientTest, StoppingAnswersTheRequestsItIsRunning) {
+    const Account a = NewPlayer("Ann");
+    const auto [ticket, play] = PlayTicket(a);
+    const std::string slowGame = SlowGame(1);
+    Restart([&](ServerSettings& s) { s.games[frostclimb::RECORD_VERSION] = slowGame; });
+    Reply held;
+    std::thread holder([&] { held = Submit(a, play.score, ticket.id, play.record); });
+    std::this_thread::sleep_for(milliseconds(300));
+    const auto start = Clock::now();
+    m_server.reset();
+    EXPECT_GE(Clock::now() - start, milliseconds(300)) << "the replay was waited for";
+    holder.join();
+    EXPECT_EQ(held.status, 422) << held.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SlowClientTest, ::testing::Values("sqlite"), StoreName);
