@@ -322,7 +322,8 @@ int HttpServer::Access(MHD_Connection* c, const char* url, const char* method, c
         SetDeadline(c, m_settings.bodyTimeout);
         // Refused before the body is read; MHD closes the connection after the answer.
         const std::string length = req.get_header_value("Content-Length");
-        if (!length.empty() && std::all_of(length.begin(), length.end(), ::isdigit) &&
+        const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+        if (!length.empty() && std::all_of(length.begin(), length.end(), digit) &&
             (length.size() > 18 || std::stoull(length) > m_settings.maxBodyBytes))
             return Queue(
                 c, ErrorResponse(413, "the request is longer than " +
