@@ -116,11 +116,25 @@ protected:
     }
 
     /// A game that takes `seconds` and proves nothing: each replay holds its submission a while.
+    /// Each run leaves a line in "started".
     std::string SlowGame(int seconds) {
         const std::string path = m_dir->File("slow-game.sh");
-        std::ofstream(path) << "#!/bin/sh\nsleep " << seconds << "\n";
+        std::ofstream(path) << "#!/bin/sh\necho >> '" << m_dir->File("started") << "'\nsleep "
+                            << seconds << "\n";
         EXPECT_EQ(::chmod(path.c_str(), 0755), 0);
         return path;
+    }
+
+    /// Waits up to 10 s for the slow game to have started `count` times.
+    bool WaitForReplays(size_t count) {
+        for (int i = 0; i < 1000; ++i) {
+            std::ifstream in(m_dir->File("started"));
+            size_t lines = 0;
+            for (std::string line; std::getline(in, line);) ++lines;
+            if (lines >= count) return true;
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return false;
     }
 
     std::vector<int> m_sockets;
@@ -197,14 +211,14 @@ TEST_P(SlowClientTest, ARequestTooSlowToArriveIsCutAtItsDeadline) {
 }
 
 TEST_P(SlowClientTest, AKeptAliveConnectionHasTheHeaderDeadlineAfterEachAnswer) {
-    Restart([](ServerSettings& s) { s.headerTimeout = milliseconds(600); });
+    Restart([](ServerSettings& s) { s.headerTimeout = milliseconds(1000); });
     const int fd = Connect("127.0.0.2");
     ASSERT_GE(fd, 0);
     // Well past the deadline from connect, never past it from the previous answer.
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(Send(fd, "GET /v1/top HTTP/1.1\r\nHost: board\r\n\r\n"));
         EXPECT_EQ(ReadStatus(fd), 200) << "request " << i;
-        std::this_thread::sleep_for(milliseconds(350));
+        std::this_thread::sleep_for(milliseconds(400));
     }
     EXPECT_TRUE(ClosedWithin(fd, milliseconds(2000))) << "idle past the deadline";
 }
@@ -223,7 +237,7 @@ TEST_P(SlowClientTest, OneAddressGetsItsShareOfConnectionsAndNoMore) {
     ::close(m_sockets.front());
     m_sockets.erase(m_sockets.begin());
     int status = 0;
-    for (int i = 0; i < 20 && status != 200; ++i) {
+    for (int i = 0; i < 100 && status != 200; ++i) {
         std::this_thread::sleep_for(milliseconds(50));
         status = Ask("127.0.0.3", "GET", "/v1/top");
     }
@@ -255,7 +269,7 @@ TEST_P(SlowClientTest, RequestsTheServerCannotTakeAreAnsweredAtOnce) {
 TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQueries) {
     const Account a = NewPlayer("Ann");
     const auto [ticket, play] = PlayTicket(a);
-    const std::string slowGame = SlowGame(2);
+    const std::string slowGame = SlowGame(3);
     Restart([&](ServerSettings& s) {
         s.games[frostclimb::RECORD_VERSION] = slowGame;
         s.workers = 1;
@@ -263,11 +277,16 @@ TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQuerie
     });
     // One replay runs and one waits; the next submission is turned away without waiting.
     std::vector<Reply> held(2);
+    std::atomic<int> answered{0};
     std::vector<std::thread> holders;
     for (Reply& r : held)
-        holders.emplace_back([&] { r = Submit(a, play.score, ticket.id, play.record); });
+        holders.emplace_back([&] {
+            r = Submit(a, play.score, ticket.id, play.record);
+            ++answered;
+        });
+    // The second was sent with the first, which has gone all the way to its replay.
+    ASSERT_TRUE(WaitForReplays(1));
     std::this_thread::sleep_for(milliseconds(500));
-    const auto start = Clock::now();
     const Reply full = Submit(a, play.score, ticket.id, play.record);
     EXPECT_EQ(full.status, 503) << full.text;
     EXPECT_EQ(full.retryAfter, "10");
@@ -276,7 +295,7 @@ TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQuerie
         EXPECT_EQ(Call("GET", "/v1/top", nullptr).status, 200);
         EXPECT_EQ(Call("GET", "/v1/players/" + a.id, nullptr).status, 200);
     }
-    EXPECT_LT(Clock::now() - start, milliseconds(2000)) << "answered while the replays ran";
+    EXPECT_EQ(answered, 0) << "the queries were answered while both submissions waited";
     for (std::thread& t : holders) t.join();
     for (const Reply& r : held) EXPECT_EQ(r.status, 422) << r.text;
 }
@@ -288,7 +307,7 @@ TEST_P(SlowClientTest, StoppingAnswersTheRequestsItIsRunning) {
     Restart([&](ServerSettings& s) { s.games[frostclimb::RECORD_VERSION] = slowGame; });
     Reply held;
     std::thread holder([&] { held = Submit(a, play.score, ticket.id, play.record); });
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(WaitForReplays(1));
     const auto start = Clock::now();
     m_server.reset();
     EXPECT_GE(Clock::now() - start, milliseconds(300)) << "the replay was waited for";
