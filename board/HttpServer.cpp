@@ -250,7 +250,8 @@ bool HttpServer::Valid() const { return m_valid; }
 
 int HttpServer::AddPool(size_t threads, size_t queueCap, HttpResponse full) {
     m_poolSizes.emplace_back(std::max<size_t>(threads, 1), queueCap);
-    m_poolFull.push_back(std::move(full));
+    const bool given = full.status != 200 || !full.body.empty();
+    m_poolFull.push_back(given ? std::move(full) : ErrorResponse(503, "the server is busy"));
     return static_cast<int>(m_poolSizes.size()) - 1;
 }
 
@@ -373,8 +374,7 @@ void HttpServer::Dispatch(MHD_Connection* c, Exchange& exchange, const RouteEntr
         MHD_resume_connection(c);
     });
     if (!taken) {
-        exchange.res =
-            pool < m_poolFull.size() ? m_poolFull[pool] : ErrorResponse(503, "the server is busy");
+        exchange.res = m_poolFull[pool];
         exchange.stage = Exchange::Ready;
         MHD_resume_connection(c);
     }

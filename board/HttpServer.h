@@ -84,7 +84,8 @@ public:
     bool Valid() const;
 
     /// A pool of `threads` handler threads for the routes given its number; when `threads` +
-    /// `queueCap` requests are already in it, the next gets `full` at once. Before Start.
+    /// `queueCap` requests are already in it, the next gets `full` at once (by default 503).
+    /// Before Start.
     int AddPool(size_t threads, size_t queueCap, HttpResponse full);
     /// `method` on `path`: exact, or ending in "/*" for any one non-empty segment there,
     /// captured as matches[1]. Handled on pool `pool`. HEAD is answered by GET's route.

@@ -279,13 +279,17 @@ TEST_P(SlowClientTest, SubmissionsWaitingForReplaysAreCappedAndNeverHoldUpQuerie
     std::vector<Reply> held(2);
     std::atomic<int> answered{0};
     std::vector<std::thread> holders;
-    for (Reply& r : held)
+    // One after the other: two arriving at once may both find the worker not yet free of the
+    // first, and the replay pool would turn the second away itself.
+    for (Reply& r : held) {
         holders.emplace_back([&] {
             r = Submit(a, play.score, ticket.id, play.record);
             ++answered;
         });
-    // The second was sent with the first, which has gone all the way to its replay.
-    ASSERT_TRUE(WaitForReplays(1));
+        if (holders.size() == 1) {
+            EXPECT_TRUE(WaitForReplays(1)) << "the first replay runs";
+        }
+    }
     std::this_thread::sleep_for(milliseconds(500));
     const Reply full = Submit(a, play.score, ticket.id, play.record);
     EXPECT_EQ(full.status, 503) << full.text;
@@ -307,7 +311,7 @@ TEST_P(SlowClientTest, StoppingAnswersTheRequestsItIsRunning) {
     Restart([&](ServerSettings& s) { s.games[frostclimb::RECORD_VERSION] = slowGame; });
     Reply held;
     std::thread holder([&] { held = Submit(a, play.score, ticket.id, play.record); });
-    ASSERT_TRUE(WaitForReplays(1));
+    EXPECT_TRUE(WaitForReplays(1)) << "the replay runs";
     const auto start = Clock::now();
     m_server.reset();
     EXPECT_GE(Clock::now() - start, milliseconds(300)) << "the replay was waited for";
