@@ -1,10 +1,10 @@
 #include "board/BoardServer.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "board/PlayerNames.h"
@@ -21,23 +21,23 @@ constexpr int TOP_LIMIT = 100;
 // The largest seed a ticket gives, as the game draws its own.
 constexpr long long SEED_LIMIT = (1LL << 53) - 1;
 
-void Answer(httplib::Response& res, int status, const json& body) {
+void Answer(HttpResponse& res, int status, const json& body) {
     res.status = status;
     res.set_content(body.dump(), "application/json");
 }
 
-void Refuse(httplib::Response& res, int status, const std::string& reason) {
+void Refuse(HttpResponse& res, int status, const std::string& reason) {
     Answer(res, status, {{"error", reason}});
 }
 
-void Refuse(httplib::Response& res, const Refusal& refusal) {
+void Refuse(HttpResponse& res, const Refusal& refusal) {
     if (refusal.retryAfterSeconds > 0)
         res.set_header("Retry-After", std::to_string(refusal.retryAfterSeconds));
     Refuse(res, refusal.status, refusal.reason);
 }
 
 // The request body as a JSON object; an empty body is an empty object.
-std::optional<json> BodyObject(const httplib::Request& req, httplib::Response& res) {
+std::optional<json> BodyObject(const HttpRequest& req, HttpResponse& res) {
     if (req.body.empty()) return json::object();
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object()) {
@@ -52,14 +52,14 @@ json StandingJson(const Standing& s) {
             {"players", s.players}};
 }
 
-void AnswerAccepted(httplib::Response& res, const Standing& standing) {
+void AnswerAccepted(HttpResponse& res, const Standing& standing) {
     json answer = StandingJson(standing);
     answer["accepted"] = true;
     Answer(res, 200, answer);
 }
 
 // A record already accepted: the same answer for its player's retry, nothing for a copy.
-void AnswerEarlier(httplib::Response& res, const Submission& earlier, const std::string& player,
+void AnswerEarlier(HttpResponse& res, const Submission& earlier, const std::string& player,
                    long long score) {
     if (earlier.player != player) return Refuse(res, 409, "another player sent this record first");
     if (earlier.score != score)
@@ -133,7 +133,7 @@ std::optional<Refusal> Take(Store& store, const std::vector<NamedLimit>& limits,
 constexpr int PSEUDONYM_TRIES = 8;
 
 // The number in a query parameter, when it is one.
-std::optional<long long> QueryNumber(const httplib::Request& req, const char* name) {
+std::optional<long long> QueryNumber(const HttpRequest& req, const char* name) {
     return fc::ParseWholeNumber(req.get_param_value(name), 0, 999999999);
 }
 
@@ -155,67 +155,60 @@ ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHea
     return replay;
 }
 
+namespace {
+
+HttpSettings HttpSettingsFor(const ServerSettings& s) {
+    HttpSettings http;
+    http.certFile = s.certFile;
+    http.keyFile = s.keyFile;
+    http.ioThreads = s.ioThreads;
+    http.idleTimeoutSeconds = s.idleTimeoutSeconds;
+    http.headerTimeout = s.headerTimeout;
+    http.bodyTimeout = s.bodyTimeout;
+    http.connectionsPerAddress = s.connectionsPerAddress;
+    http.maxConnections = s.maxConnections;
+    // A record of the largest size still fits with JSON escapes.
+    http.maxBodyBytes = s.limits.maxBytes * 2 + 4096;
+    return http;
+}
+
+}  // namespace
+
 BoardServer::BoardServer(Store& store, ServerSettings settings)
     : m_store(store), m_settings(std::move(settings)),
       m_replays(m_settings.replays ? m_settings.replays
                                    : std::make_shared<LocalReplayQueue>(m_settings.workers,
-                                                                        m_settings.queueCap)) {
-    if (!m_settings.certFile.empty() && !m_settings.keyFile.empty())
-        m_http = std::make_unique<httplib::SSLServer>(m_settings.certFile.c_str(),
-                                                      m_settings.keyFile.c_str());
-    else
-        m_http = std::make_unique<httplib::Server>();
-    // Requests that wait for a replay take at most workers + queue threads; the rest stay free
-    // for everything else. A kept-alive connection holds its thread, so idle ones go soon.
-    const size_t threads = static_cast<size_t>(m_settings.workers) + m_settings.queueCap + 32;
-    m_http->set_keep_alive_timeout(2);
-    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // A record of the largest size still fits with JSON escapes.
-    m_http->set_payload_max_length(m_settings.limits.maxBytes * 2 + 4096);
-    // Small answers go out at once, not after the peer's delayed acknowledgement.
-    m_http->set_tcp_nodelay(true);
-    m_http->set_read_timeout(10);
-    m_http->set_write_timeout(10);
-    m_http->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const StoreError&) {
-                Refuse(res, 503, "the store is unavailable");
-            } catch (...) {
-                Refuse(res, 500, "internal error");
-            }
-        });
+                                                                        m_settings.queueCap)),
+      m_http(std::make_unique<HttpServer>(HttpSettingsFor(m_settings))) {
+    // A submission holds its thread while its replay runs or waits: as many threads as replays
+    // may run or wait, and one more is turned away at once. Queries have threads of their own.
+    HttpResponse full;
+    Refuse(full, Refusal{503, "too many replays waiting; try again later", 10});
+    m_submitPool =
+        m_http->AddPool(static_cast<size_t>(m_settings.workers) + m_settings.queueCap, 0, full);
+    m_queryPool = m_http->AddPool(static_cast<size_t>(std::max(m_settings.queryThreads, 1)),
+                                  std::numeric_limits<size_t>::max(), {});
+    m_http->SetExceptionHandler([](std::exception_ptr e, HttpResponse& res) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const StoreError&) {
+            Refuse(res, 503, "the store is unavailable");
+        } catch (...) {
+            Refuse(res, 500, "internal error");
+        }
+    });
     Routes();
 }
 
 BoardServer::~BoardServer() { Stop(); }
 
-bool BoardServer::Valid() const { return m_http->is_valid(); }
+bool BoardServer::Valid() const { return m_http->Valid(); }
 
-int BoardServer::Start(const std::string& host, int port) {
-    const int bound = port == 0 ? m_http->bind_to_any_port(host)
-                                : (m_http->bind_to_port(host, port) ? port : -1);
-    if (bound < 0) return -1;
-    m_listenDone = false;
-    m_thread = std::thread([this] {
-        m_http->listen_after_bind();
-        m_listenDone = true;
-    });
-    // A stop before the loop runs would be lost: the server is not stoppable until it runs.
-    while (!m_http->is_running() && !m_listenDone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return m_listenDone ? -1 : bound;
-}
+int BoardServer::Start(const std::string& host, int port) { return m_http->Start(host, port); }
 
-bool BoardServer::Listen(const std::string& host, int port) {
-    return m_http->listen(host, port);
-}
+bool BoardServer::Listen(const std::string& host, int port) { return m_http->Listen(host, port); }
 
-void BoardServer::Stop() {
-    m_http->stop();
-    if (m_thread.joinable()) m_thread.join();
-}
+void BoardServer::Stop() { m_http->Stop(); }
 
 int BoardServer::CurrentVersion() const {
     for (auto it = m_settings.games.rbegin(); it != m_settings.games.rend(); ++it)
@@ -224,22 +217,26 @@ int BoardServer::CurrentVersion() const {
 }
 
 void BoardServer::Routes() {
-    auto bind = [this](void (BoardServer::*method)(const httplib::Request&, httplib::Response&)) {
-        return [this, method](const httplib::Request& req, httplib::Response& res) {
-            (this->*method)(req, res);
-        };
+    auto route = [this](const char* method, const char* path,
+                        void (BoardServer::*handler)(const HttpRequest&, HttpResponse&), int pool) {
+        m_http->Route(
+            method, path,
+            [this, handler](const HttpRequest& req, HttpResponse& res) {
+                (this->*handler)(req, res);
+            },
+            pool);
     };
-    m_http->Post("/v1/players", bind(&BoardServer::CreatePlayer));
-    m_http->Delete(R"(/v1/players/([^/]+))", bind(&BoardServer::DeletePlayer));
-    m_http->Get(R"(/v1/players/([^/]+))", bind(&BoardServer::GetPlayer));
-    m_http->Get(R"(/v1/runs/([^/]+))", bind(&BoardServer::GetRun));
-    m_http->Post("/v1/tickets", bind(&BoardServer::IssueTicket));
-    m_http->Post("/v1/scores", bind(&BoardServer::SubmitScore));
-    m_http->Get("/v1/top", bind(&BoardServer::GetTop));
-    m_http->Get("/", bind(&BoardServer::Page));
+    route("POST", "/v1/players", &BoardServer::CreatePlayer, m_queryPool);
+    route("DELETE", "/v1/players/*", &BoardServer::DeletePlayer, m_queryPool);
+    route("GET", "/v1/players/*", &BoardServer::GetPlayer, m_queryPool);
+    route("GET", "/v1/runs/*", &BoardServer::GetRun, m_queryPool);
+    route("POST", "/v1/tickets", &BoardServer::IssueTicket, m_queryPool);
+    route("POST", "/v1/scores", &BoardServer::SubmitScore, m_submitPool);
+    route("GET", "/v1/top", &BoardServer::GetTop, m_queryPool);
+    route("GET", "/", &BoardServer::Page, m_queryPool);
 }
 
-std::optional<Player> BoardServer::Authorize(const httplib::Request& req, httplib::Response& res,
+std::optional<Player> BoardServer::Authorize(const HttpRequest& req, HttpResponse& res,
                                              const std::string& id) {
     const std::string header = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
@@ -269,7 +266,7 @@ std::optional<Refusal> BoardServer::WithinRate(const std::string& player,
         m_settings.clock());
 }
 
-void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::CreatePlayer(const HttpRequest& req, HttpResponse& res) {
     std::optional<json> body = BodyObject(req, res);
     if (!body) return;
     std::string name;
@@ -311,14 +308,14 @@ void BoardServer::CreatePlayer(const httplib::Request& req, httplib::Response& r
     Refuse(res, Refusal{503, "no free name was found; try again", 1});
 }
 
-void BoardServer::DeletePlayer(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::DeletePlayer(const HttpRequest& req, HttpResponse& res) {
     const std::string id = req.matches[1];
     if (!Authorize(req, res, id)) return;
     m_store.DeletePlayer(id);
     Answer(res, 200, {{"deleted", true}});
 }
 
-void BoardServer::IssueTicket(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::IssueTicket(const HttpRequest& req, HttpResponse& res) {
     std::optional<json> body = BodyObject(req, res);
     if (!body) return;
     std::string id;
@@ -334,7 +331,7 @@ void BoardServer::IssueTicket(const httplib::Request& req, httplib::Response& re
     Answer(res, 200, {{"ticket", ticket.id}, {"seed", ticket.seed}});
 }
 
-void BoardServer::SubmitScore(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::SubmitScore(const HttpRequest& req, HttpResponse& res) {
     std::optional<json> body = BodyObject(req, res);
     if (!body) return;
     const json& b = *body;
@@ -422,7 +419,7 @@ std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
     return Refusal{422, "the replay does not reach the score sent"};
 }
 
-void BoardServer::CommitScore(httplib::Response& res, int version, const Ticket& ticket,
+void BoardServer::CommitScore(HttpResponse& res, int version, const Ticket& ticket,
                               const std::string& hash, const std::string& record, long long score,
                               const std::string& player) {
     Standing standing;
@@ -442,7 +439,7 @@ void BoardServer::CommitScore(httplib::Response& res, int version, const Ticket&
     AnswerAccepted(res, standing);
 }
 
-void BoardServer::GetTop(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::GetTop(const HttpRequest& req, HttpResponse& res) {
     long long n = 10;
     if (req.has_param("n")) {
         const std::optional<long long> given = QueryNumber(req, "n");
@@ -458,7 +455,7 @@ void BoardServer::GetTop(const httplib::Request& req, httplib::Response& res) {
     Answer(res, 200, {{"players", players}, {"top", rows}});
 }
 
-std::optional<int> BoardServer::BoardVersion(const httplib::Request& req, httplib::Response& res) {
+std::optional<int> BoardServer::BoardVersion(const HttpRequest& req, HttpResponse& res) {
     if (!req.has_param("version")) return CurrentVersion();
     const std::optional<long long> given = QueryNumber(req, "version");
     if (!given) {
@@ -468,7 +465,7 @@ std::optional<int> BoardServer::BoardVersion(const httplib::Request& req, httpli
     return static_cast<int>(*given);
 }
 
-void BoardServer::GetPlayer(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::GetPlayer(const HttpRequest& req, HttpResponse& res) {
     const std::optional<int> version = BoardVersion(req, res);
     if (!version) return;
     const std::optional<Player> player = m_store.FindPlayer(req.matches[1]);
@@ -478,7 +475,7 @@ void BoardServer::GetPlayer(const httplib::Request& req, httplib::Response& res)
     Answer(res, 200, answer);
 }
 
-void BoardServer::GetRun(const httplib::Request& req, httplib::Response& res) {
+void BoardServer::GetRun(const HttpRequest& req, HttpResponse& res) {
     const std::optional<int> version = BoardVersion(req, res);
     if (!version) return;
     const std::optional<Player> player = m_store.FindPlayer(req.matches[1]);
@@ -488,7 +485,7 @@ void BoardServer::GetRun(const httplib::Request& req, httplib::Response& res) {
     res.set_content(*record, "text/plain; charset=utf-8");
 }
 
-void BoardServer::Page(const httplib::Request&, httplib::Response& res) {
+void BoardServer::Page(const HttpRequest&, HttpResponse& res) {
     long long players = 0;
     const std::vector<TopEntry> top = m_store.Top(CurrentVersion(), TOP_LIMIT, players);
     std::string html =

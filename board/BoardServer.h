@@ -1,6 +1,7 @@
-// The board's HTTP API on cpp-httplib: players, tickets, scores proved by replays, the top list
-// and its web page. Replays run in a ReplayQueue; every other request is answered by the HTTP
-// threads from the store alone, so that queries never wait for a replay.
+// The board's HTTP API on an HttpServer: players, tickets, scores proved by replays, the top list
+// and its web page. Replays run in a ReplayQueue; submissions wait for them on handler threads of
+// their own, and every other request is answered from the store alone on other threads, so that
+// queries never wait for a replay.
 #pragma once
 
 #include <atomic>
@@ -14,15 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "board/HttpServer.h"
 #include "board/Replay.h"
 #include "board/ReplayQueue.h"
 #include "board/Store.h"
-
-namespace httplib {
-class Server;
-class Request;
-class Response;
-}  // namespace httplib
 
 namespace board {
 
@@ -62,6 +58,18 @@ struct ServerSettings {
     /// Where records are replayed when shared with other servers (Redis); nothing: a pool of
     /// `workers` on this machine with `queueCap` waiting.
     std::shared_ptr<ReplayQueue> replays;
+    /// Threads that answer everything but submissions, which have workers + queueCap of their own.
+    int queryThreads = 16;
+    int ioThreads = 4;  ///< read and write every connection, event-driven
+    /// A connection silent this long is closed.
+    int idleTimeoutSeconds = 10;
+    /// From connect (or the previous answer) until the request's headers are in.
+    std::chrono::milliseconds headerTimeout{10'000};
+    /// From the headers until the body is in; also bounds sending the answer.
+    std::chrono::milliseconds bodyTimeout{30'000};
+    /// Connections open at once from one address (a household behind one NAT stays under it).
+    unsigned connectionsPerAddress = 32;
+    unsigned maxConnections = 10'000;
     /// Seconds since the epoch; a test may move it.
     std::function<long long()> clock = [] {
         return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -103,10 +111,10 @@ public:
 
 private:
     void Routes();
-    void CreatePlayer(const httplib::Request& req, httplib::Response& res);
-    void DeletePlayer(const httplib::Request& req, httplib::Response& res);
-    void IssueTicket(const httplib::Request& req, httplib::Response& res);
-    void SubmitScore(const httplib::Request& req, httplib::Response& res);
+    void CreatePlayer(const HttpRequest& req, HttpResponse& res);
+    void DeletePlayer(const HttpRequest& req, HttpResponse& res);
+    void IssueTicket(const HttpRequest& req, HttpResponse& res);
+    void SubmitScore(const HttpRequest& req, HttpResponse& res);
     /// The record's version against the games and the retired, then its ticket against the
     /// request's and the store's: unknown, another player's, used, expired, of another seed.
     /// Nothing, with `ticket` set to the stored one, when the record may be replayed.
@@ -118,18 +126,18 @@ private:
     std::optional<Refusal> CheckReplay(const std::string& record, const RecordHeader& header,
                                        const Ticket& ticket, long long score);
     /// Keeps a replayed score with its record and answers with the player's standing after it.
-    void CommitScore(httplib::Response& res, int version, const Ticket& ticket,
+    void CommitScore(HttpResponse& res, int version, const Ticket& ticket,
                      const std::string& hash, const std::string& record, long long score,
                      const std::string& player);
     /// The board a GET names with `version`, else the current one; answers 400 when unreadable.
-    std::optional<int> BoardVersion(const httplib::Request& req, httplib::Response& res);
-    void GetTop(const httplib::Request& req, httplib::Response& res);
-    void GetPlayer(const httplib::Request& req, httplib::Response& res);
+    std::optional<int> BoardVersion(const HttpRequest& req, HttpResponse& res);
+    void GetTop(const HttpRequest& req, HttpResponse& res);
+    void GetPlayer(const HttpRequest& req, HttpResponse& res);
     /// The record of the player's best, as text: anyone may replay it and see the score.
-    void GetRun(const httplib::Request& req, httplib::Response& res);
-    void Page(const httplib::Request& req, httplib::Response& res);
+    void GetRun(const HttpRequest& req, HttpResponse& res);
+    void Page(const HttpRequest& req, HttpResponse& res);
     /// The player whose bearer token this is (of `id` when given); answers 401 when none.
-    std::optional<Player> Authorize(const httplib::Request& req, httplib::Response& res,
+    std::optional<Player> Authorize(const HttpRequest& req, HttpResponse& res,
                                     const std::string& id);
     /// One submission of the player from the address, counted against both limits; a 429 when
     /// either is full.
@@ -138,9 +146,8 @@ private:
     Store& m_store;
     ServerSettings m_settings;
     std::shared_ptr<ReplayQueue> m_replays;
-    std::unique_ptr<httplib::Server> m_http;
-    std::thread m_thread;
-    std::atomic<bool> m_listenDone{false};
+    std::unique_ptr<HttpServer> m_http;
+    int m_submitPool = 0, m_queryPool = 0;  ///< m_http's pools
 };
 
 }  // namespace board

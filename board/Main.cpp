@@ -1,5 +1,6 @@
 // frostclimb-board: the leaderboard server that games report to; every score is replayed.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ const char* const USAGE =
     "                        [--players-per-address-hour N] [--players-per-address-day N]\n"
     "                        [--tickets-per-player N] [--allow-fast-plays]\n"
     "                        [--cert FILE --key FILE]\n"
+    "                        [--max-connections N] [--connections-per-address N]\n"
     "                        [--claim-after SECONDS] [--replay-wait SECONDS]\n"
     "       frostclimb-board --replay-only --store redis://HOST:PORT [--workers N]\n"
     "                        [--game [VERSION=]PATH] [--claim-after SECONDS]\n"
@@ -133,6 +135,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         } else if (a == "--replay-wait") {
             if (!ParseInt(v, 1, 86400, n)) return Fail("--replay-wait needs seconds");
             o.replayWait = n;
+        } else if (a == "--max-connections") {
+            if (!ParseInt(v, 1, 1000000, n)) return Fail("--max-connections needs a count");
+            o.settings.maxConnections = static_cast<unsigned>(n);
+        } else if (a == "--connections-per-address") {
+            if (!ParseInt(v, 1, 1000000, n)) return Fail("--connections-per-address needs a count");
+            o.settings.connectionsPerAddress = static_cast<unsigned>(n);
         } else if (a == "--cert") {
             o.cert = v;
         } else if (a == "--key") {
@@ -174,6 +182,22 @@ std::optional<int> CompleteOptions(Options& o, const char* argv0) {
         o.settings.games[frostclimb::RECORD_VERSION] = beside;
     }
     return std::nullopt;
+}
+
+// Every connection is a descriptor: the soft limit goes up to the hard one, and the connection
+// cap comes down to what fits beside the store's and the replays' descriptors.
+void FitDescriptors(board::ServerSettings& settings) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t spare = 256;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < settings.maxConnections + spare)
+        settings.maxConnections = static_cast<unsigned>(
+            limit.rlim_cur > 2 * spare ? limit.rlim_cur - spare : limit.rlim_cur / 2);
 }
 
 // SIGINT and SIGTERM end the program cleanly: blocked here, waited for by WaitForStop.
@@ -254,6 +278,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> exit = ReadOptions(argc, argv, options)) return *exit;
     if (std::optional<int> exit = CompleteOptions(options, argv[0])) return *exit;
     if (options.replayOnly) return ReplayOnly(options);
+    FitDescriptors(options.settings);
     std::string error;
     std::unique_ptr<board::Store> store = board::OpenStore(options.store, error);
     if (!store) {

@@ -145,6 +145,33 @@ TEST(BoardCommandTest, ServesHttpsWithACertificateAndKey) {
     EXPECT_FALSE(plain.Get("/v1/top")) << "no plain HTTP on a TLS port";
 }
 
+TEST(BoardCommandTest, AnUnusableCertificateOrKeyIsRefusedBeforeServing) {
+    fc::test::TempDir dir("board-tls-bad");
+    const auto certs = fc::test::MakeTestCertificates(dir.Path());
+    ASSERT_TRUE(certs);
+    std::string error;
+    auto store = SqliteStore::Open(dir.File("board.sqlite"), error);
+    ASSERT_TRUE(store) << error;
+    const struct {
+        const char* name;
+        std::string cert, key;
+    } cases[] = {
+        {"no such certificate", dir.File("missing.pem"), certs->keyFile},
+        {"no such key", certs->certificateFile, dir.File("missing.pem")},
+        {"a key that is no key", certs->certificateFile, certs->certificateFile},
+        {"another certificate's key", certs->caFile, certs->keyFile},
+    };
+    for (const auto& c : cases) {
+        ServerSettings settings;
+        settings.games[frostclimb::RECORD_VERSION] = FROSTCLIMB_BIN;
+        settings.certFile = c.cert;
+        settings.keyFile = c.key;
+        BoardServer server(*store, settings);
+        EXPECT_FALSE(server.Valid()) << c.name;
+        EXPECT_EQ(server.Start("127.0.0.1", 0), -1) << c.name;
+    }
+}
+
 TEST(BoardCommandTest, TwoServersOnOneRedisAgreeOnEveryRank) {
     RedisProcess* redis = SharedRedis();
     if (!redis) GTEST_SKIP() << "redis-server is not installed";
