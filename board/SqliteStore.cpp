@@ -106,15 +106,18 @@ std::string RankSchema() {
     return s + "END;\n";
 }
 
-// The players of board ?1 with a best strictly above ?2.
+// The players of board ?1 with a best strictly above ?2. The top level has no key one up: all
+// its keys above are counted.
 std::string HigherQuery() {
     std::string s = "SELECT 0";
     for (int level = 0; level < RANK_LEVELS; ++level) {
         const std::string key = "(?2 >> " + std::to_string(level * RANK_BITS) + ")";
         s += " + (SELECT COALESCE(SUM(players), 0) FROM rank_counts WHERE version = ?1 AND "
              "level = " +
-             std::to_string(level) + " AND key > " + key + " AND key <= (" + key + " | " +
-             std::to_string((1 << RANK_BITS) - 1) + "))";
+             std::to_string(level) + " AND key > " + key;
+        if (level + 1 < RANK_LEVELS)
+            s += " AND key <= (" + key + " | " + std::to_string((1 << RANK_BITS) - 1) + ")";
+        s += ")";
     }
     return s;
 }
