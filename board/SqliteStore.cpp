@@ -262,6 +262,12 @@ private:
 };
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string& error) {
+    // Counting the library's memory takes one lock for the whole process at every allocation
+    // (this build has no lookaside): readers on several threads then take turns, and do fewer
+    // reads together than one alone. Only possible before SQLite's first use in the process;
+    // afterwards the call is refused and changes nothing.
+    static std::once_flag uncounted;
+    std::call_once(uncounted, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
