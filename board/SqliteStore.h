@@ -1,7 +1,7 @@
 // The board on one SQLite file in WAL mode: one writer connection behind a lock that is held for
 // one statement or transaction at a time, never across a replay, and a pool of reader
 // connections that never wait for it. A rank is a sum over a few rows of counts per score
-// (see RANK_SCHEMA in the .cpp), never a count of the scores.
+// (see RankSchema in the .cpp), never a count of the scores.
 #pragma once
 
 #include <mutex>
