@@ -3,7 +3,9 @@
 # players bulk-loaded (three million scores, so that about 950,000 stand on the board), then
 # the latency of the top ten and of the standing of the lowest-ranked player (the dearest rank to
 # count) while 200 real one-play records are replayed; on Redis, redis-benchmark's ZREVRANGE
-# on the board's own sorted set at the same time, as the floor. Stops by itself.
+# on the board's own sorted set at the same time, as the floor; on SQLite, the same calls in
+# one process from 1 to 8 threads, and the migration of a file without rank counts. Stops by
+# itself.
 #   bench/board-million.sh [BUILD_DIR] [WORKERS] [PLAYERS]
 # BENCH=PATH runs another build's frostclimb-board-bench (one that knows --standing).
 set -euo pipefail
@@ -46,6 +48,7 @@ run_store() {
   end=$(date +%s.%N)
   echo "bulk load: $(python3 -c "print(f'{$end - $start:.1f}')") s"
   local lowest; lowest=$(lowest_of "$store" "$WORK/$name.load")
+  echo "$lowest" >"$WORK/$name.lowest"
   local port; port=$(free_port)
   "$BIN/frostclimb-board" --listen "127.0.0.1:$port" --store "$store" --workers "$WORKERS" \
     --game "$BIN/frostclimb" --submissions-per-minute 1000 2>"$WORK/$name.log" &
@@ -74,6 +77,13 @@ print(f"redis-benchmark ZREVRANGE 0 9 WITHSCORES on the board, in the same perio
 
 run_store sqlite "sqlite:$WORK/board.sqlite"
 echo "sqlite file: $(du -sh "$WORK" | cut -f1) with its log"
+# The same calls in one process, without HTTP, then the open of the file as one made before the
+# rank counts (a build from before them has no such tool).
+if [ -x "$BIN/bench/frostclimb-board-store-bench" ]; then
+  "$BIN/bench/frostclimb-board-store-bench" "sqlite:$WORK/board.sqlite" "$(cat "$WORK/sqlite.lowest")"
+  "$BIN/bench/frostclimb-board-store-bench" "sqlite:$WORK/board.sqlite" "$(cat "$WORK/sqlite.lowest")" \
+    --forget-ranks --open-only
+fi
 
 if command -v redis-server >/dev/null; then
   rport=$(free_port)

@@ -1,7 +1,7 @@
 // frostclimb-board-store-bench: the store's own cost, without HTTP: a player's lookup and
 // standing, and the top ten, asked for by 1, 2, 4 and 8 threads at once on a filled store (the
 // bulk loader's). With --forget-ranks (SQLite only) it first drops the rank counts, as a file
-// from before them has none, and times the open that counts them again.
+// from before them has none, and times the open that counts them again (--open-only: then stops).
 #include <sqlite3.h>
 
 #include <atomic>
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     std::string where, player;
     int version = 1;
     double seconds = 2;
-    bool forget = false;
+    bool forget = false, openOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--forget-ranks")
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (where.empty() || player.empty()) {
         std::fprintf(stderr,
                      "usage: frostclimb-board-store-bench sqlite:PATH|redis://HOST:PORT PLAYER "
-                     "[--version V] [--seconds S] [--forget-ranks]\n");
+                     "[--version V] [--seconds S] [--forget-ranks] [--open-only]\n");
         return 2;
     }
     if (forget && (where.rfind("sqlite:", 0) != 0 || !ForgetRanks(where.substr(7)))) return 1;
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     const board::Standing standing = store->StandingOf(version, player);
     std::printf("%s: best %lld, rank %lld of %lld\n", player.c_str(), standing.best, standing.rank,
                 standing.players);
+    if (openOnly) return 0;
     struct Call {
         const char* name;
         void (*run)(board::Store&, int, const std::string&);
