@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--forget-ranks")
             forget = true;
+        else if (a == "--open-only")
+            openOnly = true;
         else if (a == "--version" && i + 1 < argc)
             version = std::stoi(argv[++i]);
         else if (a == "--seconds" && i + 1 < argc)
