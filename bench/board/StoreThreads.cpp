@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
                      "[--version V] [--seconds S] [--forget-ranks] [--open-only]\n");
         return 2;
     }
+    // As the store's open does, but before this tool's own first use of SQLite: after it the
+    // library refuses, and its memory lock makes the threads take turns.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     if (forget && (where.rfind("sqlite:", 0) != 0 || !ForgetRanks(where.substr(7)))) return 1;
     std::string error;
     const auto opening = Clock::now();
