@@ -1,5 +1,6 @@
 // frostclimb-board-load: fills a board's store with made-up players and scores for the load
 // bench, straight into the store: no tickets, no replays. The server has no such switch.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -66,8 +67,23 @@ int main(int argc, char** argv) {
     std::vector<std::pair<size_t, long long>> rows;
     for (long i = 0; i < scores; ++i)
         rows.push_back({static_cast<size_t>(who(random)), static_cast<long long>(shape(random))});
+    // A transaction for each batch of players with their scores: one for a million would keep
+    // the whole load in the log until its end.
+    const size_t batch = 20000;
+    std::vector<std::vector<std::pair<size_t, long long>>> batches((made.size() + batch - 1) /
+                                                                   batch);
+    std::vector<long long> best(made.size(), -1);
+    for (const auto& [index, score] : rows) {
+        batches[index / batch].push_back({index % batch, score});
+        best[index] = std::max(best[index], score);
+    }
     try {
-        store->BulkLoad(static_cast<int>(version), made, rows);
+        for (size_t b = 0; b < batches.size(); ++b) {
+            const auto first = made.begin() + static_cast<long>(b * batch);
+            const std::vector<board::Player> some(
+                first, first + static_cast<long>(std::min(batch, made.size() - b * batch)));
+            store->BulkLoad(static_cast<int>(version), some, batches[b]);
+        }
     } catch (const board::StoreError& e) {
         std::fprintf(stderr, "frostclimb-board-load: %s\n", e.what());
         return 1;
@@ -75,5 +91,10 @@ int main(int argc, char** argv) {
     std::printf("frostclimb-board-load: wrote %ld players and %ld scores straight into %s "
                 "(version %ld; bulk loaded, not replayed)\n",
                 players, scores, where.c_str(), version);
+    // For a bench that asks for the standing that costs most to count.
+    size_t lowest = made.size();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (best[i] >= 0 && (lowest == made.size() || best[i] < best[lowest])) lowest = i;
+    if (lowest < made.size()) std::printf("lowest-ranked player: %s\n", made[lowest].id.c_str());
     return 0;
 }

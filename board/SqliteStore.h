@@ -1,9 +1,13 @@
-// The board on one SQLite file: one connection behind a lock that is held for one statement or
-// transaction at a time, never across a replay.
+// The board on one SQLite file in WAL mode: one writer connection behind a lock that is held for
+// one statement or transaction at a time, never across a replay, and a pool of reader
+// connections that never wait for it. A rank is a sum over a few rows of counts per score
+// (see RankSchema in the .cpp), never a count of the scores.
 #pragma once
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/Store.h"
 
@@ -35,12 +39,15 @@ public:
                   const std::vector<std::pair<size_t, long long>>& scores) override;
 
 private:
-    explicit SqliteStore(sqlite3* db) : m_db(db) {}
-    Standing StandingLocked(int version, const std::string& player);
-    long long PlayersLocked(int version);
+    class Reader;
 
-    sqlite3* m_db;
+    SqliteStore(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+
+    sqlite3* m_db;  // the writer
     std::mutex m_mutex;
+    const std::string m_path;
+    std::mutex m_readersMutex;
+    std::vector<sqlite3*> m_idleReaders;  // each used by one call at a time
 };
 
 }  // namespace board

@@ -46,6 +46,8 @@ struct Options {
     int workers = 1;  // the server's, for the per-worker figure
     int costs = -1;   // records whose replay is weighed against the game's own run; -1: all
     double idleSeconds = 3;
+    std::string standing;  // a player whose standing is asked for beside the top, when given
+    std::string during;    // a command run again and again while the submissions are sent
 };
 
 struct Job {
@@ -217,8 +219,8 @@ struct Latencies {
     }
 };
 
-// Asks for the top ten until `stop`, each client on its own kept-alive connection.
-Latencies QueryUntil(const Options& o, const std::atomic<bool>& stop) {
+// Asks for `path` until `stop`, each client on its own kept-alive connection.
+Latencies QueryUntil(const Options& o, const std::string& path, const std::atomic<bool>& stop) {
     std::mutex mutex;
     Latencies all;
     std::atomic<int> failures{0};
@@ -228,10 +230,11 @@ Latencies QueryUntil(const Options& o, const std::atomic<bool>& stop) {
             httplib::Client client(o.host, o.port);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
+            client.set_read_timeout(60);
             std::vector<double> mine;
             while (!stop) {
                 const auto start = Clock::now();
-                auto r = client.Get("/v1/top?n=10");
+                auto r = client.Get(path);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 if (!r || r->status != 200) ++failures;
                 else mine.push_back(ms);
@@ -240,8 +243,42 @@ Latencies QueryUntil(const Options& o, const std::atomic<bool>& stop) {
             all.ms.insert(all.ms.end(), mine.begin(), mine.end());
         });
     for (std::thread& t : threads) t.join();
-    if (failures) std::printf("  top queries that failed: %d\n", failures.load());
+    if (failures) std::printf("  %s queries that failed: %d\n", path.c_str(), failures.load());
     return all;
+}
+
+// The top ten, and the standing of `o.standing` when given, each asked for by its own clients
+// at the same time until `stop`.
+struct Queries {
+    Latencies top, standing;
+};
+
+Queries QueryAllUntil(const Options& o, const std::atomic<bool>& stop) {
+    Queries q;
+    std::thread standing;
+    if (!o.standing.empty())
+        standing =
+            std::thread([&] { q.standing = QueryUntil(o, "/v1/players/" + o.standing, stop); });
+    q.top = QueryUntil(o, "/v1/top?n=10", stop);
+    if (standing.joinable()) standing.join();
+    return q;
+}
+
+void PrintQueries(const Options& o, const char* when, Queries& q) {
+    std::printf("top query, %s: %zu queries, median %.3f ms, p99 %.3f ms\n", when, q.top.ms.size(),
+                q.top.Quantile(0.5), q.top.Quantile(0.99));
+    if (!o.standing.empty())
+        std::printf("standing of %s, %s: %zu queries, median %.3f ms, p99 %.3f ms\n",
+                    o.standing.c_str(), when, q.standing.ms.size(), q.standing.Quantile(0.5),
+                    q.standing.Quantile(0.99));
+}
+
+// Runs `command` again and again until `stop`, each run's output printed after a "during: ".
+void RunUntil(const std::string& command, const std::atomic<bool>& stop) {
+    while (!stop) {
+        std::istringstream out(Run(command));
+        for (std::string line; std::getline(out, line);) std::printf("during: %s\n", line.c_str());
+    }
 }
 
 }  // namespace
@@ -259,6 +296,10 @@ int main(int argc, char** argv) {
         else if (a == "--workers") o.workers = std::stoi(v);
         else if (a == "--costs")
             o.costs = std::stoi(v);
+        else if (a == "--standing")
+            o.standing = v;
+        else if (a == "--during")
+            o.during = v;
         else {
             std::fprintf(stderr, "frostclimb-board-bench: unknown option %s\n", a.c_str());
             return 2;
@@ -268,7 +309,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: frostclimb-board-bench --port P --game FROSTCLIMB [--records 200] "
-            "[--players 20] [--submitters 8] [--query-clients 4] [--workers W] [--costs N]\n");
+            "[--players 20] [--submitters 8] [--query-clients 4] [--workers W] [--costs N] "
+            "[--standing PLAYER] [--during COMMAND]\n");
         return 2;
     }
     httplib::Client client(o.host, o.port);
@@ -313,17 +355,18 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::duration<double>(o.idleSeconds));
             stop = true;
         });
-        Latencies idle = QueryUntil(o, stop);
+        Queries idle = QueryAllUntil(o, stop);
         timer.join();
-        std::printf("top query, no submissions: %zu queries, median %.3f ms, p99 %.3f ms\n", idle.ms.size(),
-                    idle.Quantile(0.5), idle.Quantile(0.99));
+        PrintQueries(o, "no submissions", idle);
     }
 
     std::atomic<bool> stop{false};
     std::atomic<size_t> next{0};
     std::atomic<int> accepted{0}, refused{0}, busy{0};
-    Latencies loaded;
-    std::thread queries([&] { loaded = QueryUntil(o, stop); });
+    Queries loaded;
+    std::thread queries([&] { loaded = QueryAllUntil(o, stop); });
+    std::thread during;
+    if (!o.during.empty()) during = std::thread([&] { RunUntil(o.during, stop); });
     const auto start = Clock::now();
     std::vector<std::thread> senders;
     for (int s = 0; s < o.submitters; ++s)
@@ -355,8 +398,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
     queries.join();
-    std::printf("top query, while %d submitters send: %zu queries, median %.3f ms, p99 %.3f ms\n",
-                o.submitters, loaded.ms.size(), loaded.Quantile(0.5), loaded.Quantile(0.99));
+    if (during.joinable()) during.join();
+    const std::string when = "while " + std::to_string(o.submitters) + " submitters send";
+    PrintQueries(o, when.c_str(), loaded);
     std::printf("replays: %d accepted, %d refused, %d times 503 in %.1f s: %.2f a second, %.2f a "
                 "second per worker (%d workers)\n",
                 accepted.load(), refused.load(), busy.load(), seconds, accepted / seconds,

@@ -1,8 +1,15 @@
 // What both stores must agree on: bests only rise, rank counts strictly higher bests, one board
-// per version, a commit is all or nothing, and a deleted player leaves no trace.
+// per version, a commit is all or nothing, and a deleted player leaves no trace. Then what the
+// SQLite store alone must do: count ranks on a file made before it kept counts, and read while
+// its writer waits.
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 #include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
 
 #include "board/RedisStore.h"
 #include "board/SqliteStore.h"
@@ -352,7 +359,148 @@ TEST_P(StoreTest, PlayersKeptBeforeNamesWereUniqueKeepTheirNames) {
     EXPECT_EQ(old->AddPlayer({"c", "ann", "hc"}), AddOutcome::Added);
 }
 
+// Bests on both sides of the edges of the SQLite store's rank counts (multiples of 256, 65536,
+// 2^40 and 2^48), with ties, checked after each change against a count of the higher bests.
+TEST_P(StoreTest, RanksCountHigherBestsThroughTiesRaisesDeletesAndBulkLoads) {
+    std::map<std::string, long long> bests;
+    auto check = [&](const std::string& step) {
+        for (const auto& [id, best] : bests) {
+            long long higher = 0;
+            for (const auto& other : bests) higher += other.second > best;
+            const Standing s = m_store->StandingOf(1, id);
+            EXPECT_TRUE(s.ranked) << step << ": " << id;
+            EXPECT_EQ(s.best, best) << step << ": " << id;
+            EXPECT_EQ(s.rank, higher + 1) << step << ": " << id;
+            EXPECT_EQ(s.players, static_cast<long long>(bests.size())) << step;
+        }
+    };
+    for (const char* id : {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}) Add(id);
+    const struct {
+        const char* player;
+        long long score;
+    } commits[] = {
+        {"p0", 0},           {"p1", 255},   {"p2", 256},   {"p3", 256},  // a tie
+        {"p4", 257},         {"p5", 65535}, {"p6", 65536}, {"p7", (1LL << 40) + 1},
+        {"p0", 255},          // a raise onto a tie, within the lowest range
+        {"p1", 65535},        // across one edge onto a tie
+        {"p2", 200},          // lower: nothing changes
+        {"p3", 1LL << 48},    // across several edges
+        {"p4", 1LL << 40},    // just under p7
+        {"p5", (1LL << 48)},  // onto the top's tie from far below
+    };
+    for (const auto& c : commits) {
+        ASSERT_EQ(Score(c.player, c.score), CommitOutcome::Accepted);
+        bests[c.player] = std::max(bests.count(c.player) ? bests[c.player] : 0, c.score);
+        check(std::string(c.player) + " scores " + std::to_string(c.score));
+    }
+    for (const char* gone : {"p3", "p1"}) {
+        ASSERT_TRUE(m_store->DeletePlayer(gone));
+        bests.erase(gone);
+        check(std::string("after deleting ") + gone);
+    }
+    // A bulk load's players, one with several scores in either order.
+    m_store->BulkLoad(
+        1,
+        {{"b0", "name-b0", "hash-b0"}, {"b1", "name-b1", "hash-b1"}, {"b2", "name-b2", "hash-b2"}},
+        {{0, 70000}, {1, 3}, {0, 65536}, {2, 1LL << 48}, {1, 65537}});
+    bests["b0"] = 70000;
+    bests["b1"] = 65537;
+    bests["b2"] = 1LL << 48;
+    check("after the bulk load");
+    ASSERT_EQ(Score("b1", 70000), CommitOutcome::Accepted);
+    bests["b1"] = 70000;
+    check("after a raise of a bulk-loaded best");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "redis"), StoreName);
+
+// The SQLite store's own file, with a plain connection beside the store's.
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reopen(); }
+    void TearDown() override {
+        m_store.reset();
+        sqlite3_close(m_raw);
+    }
+    void Reopen() {
+        m_store.reset();
+        std::string error;
+        m_store = SqliteStore::Open(m_dir.File("board.sqlite"), error);
+        ASSERT_TRUE(m_store) << error;
+    }
+    void Raw(const char* sql) {
+        if (!m_raw) {
+            ASSERT_EQ(sqlite3_open(m_dir.File("board.sqlite").c_str(), &m_raw), SQLITE_OK);
+        }
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_raw, sql, nullptr, nullptr, &message), SQLITE_OK) << message;
+    }
+    Ticket AddTicket(const std::string& player) {
+        const Ticket t{"ticket-" + std::to_string(++m_tickets), player, 7, 0, false};
+        m_store->AddTicket(t, 60, 16);
+        return t;
+    }
+
+    fc::test::TempDir m_dir{"sqlite-store"};
+    std::unique_ptr<SqliteStore> m_store;
+    sqlite3* m_raw = nullptr;
+    int m_tickets = 0;
+};
+
+TEST_F(SqliteStoreTest, AFileMadeBeforeRankCountsGetsThemWhenOpened) {
+    m_store->BulkLoad(1, {{"a", "A", "ha"}, {"b", "B", "hb"}, {"c", "C", "hc"}, {"d", "D", "hd"}},
+                      {{0, 300}, {1, 5}, {2, 300}});
+    m_store->BulkLoad(2, {{"e", "E", "he"}}, {{0, 9}});
+    m_store.reset();
+    // As an older server left it: no counts, and bests written without them.
+    Raw("DROP TRIGGER rank_added; DROP TRIGGER rank_removed; DROP TRIGGER rank_raised; "
+        "DROP TABLE rank_counts; "
+        "INSERT INTO scores (version, player, best, reached) VALUES (1, 'd', 70000, 1); "
+        "UPDATE scores SET best = 400 WHERE player = 'b';");
+    sqlite3_close(m_raw);
+    m_raw = nullptr;
+    for (int open = 0; open < 2; ++open) {  // the second open must not count them again
+        Reopen();
+        const struct {
+            int version;
+            const char* player;
+            long long rank;
+        } ranks[] = {{1, "d", 1}, {1, "b", 2}, {1, "a", 3}, {1, "c", 3}, {2, "e", 1}};
+        for (const auto& r : ranks)
+            EXPECT_EQ(m_store->StandingOf(r.version, r.player).rank, r.rank)
+                << "open " << open << ": " << r.player;
+    }
+    // The counts are kept from then on.
+    Standing s;
+    ASSERT_EQ(m_store->Commit(1, AddTicket("c"), "h1", "run", 500, s), CommitOutcome::Accepted);
+    EXPECT_EQ(s.rank, 2);
+    EXPECT_EQ(m_store->StandingOf(1, "a").rank, 4);
+}
+
+TEST_F(SqliteStoreTest, ReadsGoOnWhileTheWriterWaitsForTheFile) {
+    ASSERT_EQ(m_store->AddPlayer({"a", "A", "ha"}), AddOutcome::Added);
+    Standing s;
+    ASSERT_EQ(m_store->Commit(1, AddTicket("a"), "h1", "run", 10, s), CommitOutcome::Accepted);
+    const Ticket t = AddTicket("a");
+    // Another process holds the file's write lock: the store's commit waits for it...
+    Raw("BEGIN IMMEDIATE");
+    auto commit = std::async(std::launch::async, [&] {
+        Standing after;
+        return m_store->Commit(1, t, "h2", "run 2", 20, after);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // ...while reads answer from the last commit.
+    EXPECT_EQ(m_store->StandingOf(1, "a").best, 10);
+    EXPECT_TRUE(m_store->FindPlayer("a"));
+    EXPECT_FALSE(m_store->FindTicket(t.id)->used);
+    long long players = 0;
+    EXPECT_EQ(m_store->Top(1, 10, players).size(), 1u);
+    EXPECT_EQ(commit.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the reads waited for the commit";
+    Raw("ROLLBACK");
+    EXPECT_EQ(commit.get(), CommitOutcome::Accepted);
+    EXPECT_EQ(m_store->StandingOf(1, "a").best, 20);
+}
 
 }  // namespace
 }  // namespace board::test
