@@ -482,6 +482,8 @@ void BoardServer::GetRun(const HttpRequest& req, HttpResponse& res) {
     if (!player) return Refuse(res, 404, "no such player");
     const std::optional<std::string> record = m_store.BestRecord(*version, player->id);
     if (!record) return Refuse(res, 404, "no accepted play of this player is kept");
+    // Text a browser shows as text, never sniffed into a page that runs.
+    res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(*record, "text/plain; charset=utf-8");
 }
 

@@ -98,6 +98,7 @@ Reply BoardFixture::Call(const std::string& method, const std::string& path, con
     reply.text = r->body;
     reply.retryAfter = r->get_header_value("Retry-After");
     reply.contentType = r->get_header_value("Content-Type");
+    reply.contentTypeOptions = r->get_header_value("X-Content-Type-Options");
     reply.body = json::parse(r->body, nullptr, false);
     return reply;
 }

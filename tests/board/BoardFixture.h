@@ -51,6 +51,7 @@ struct Reply {
     std::string text;
     std::string retryAfter;  ///< the Retry-After header, when given
     std::string contentType;
+    std::string contentTypeOptions;
 };
 
 class BoardFixture : public ::testing::TestWithParam<std::string> {

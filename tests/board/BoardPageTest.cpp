@@ -147,7 +147,9 @@ TEST_P(BoardPageTest, EachRowLinksToTheRecordOfItsBest) {
     ASSERT_NE(row, std::string::npos) << page.text;
     EXPECT_EQ(page.text.find(link), page.text.find("<a ", row)) << "the link in the score's row";
     EXPECT_LT(page.text.find(link), page.text.find("</tr>", row));
-    EXPECT_EQ(Call("GET", "/v1/runs/" + a.id, nullptr).text, play.record);
+    const Reply run = Call("GET", "/v1/runs/" + a.id, nullptr);
+    EXPECT_EQ(run.text, play.record);
+    EXPECT_EQ(run.contentTypeOptions, "nosniff") << "a record is shown as text, never as a page";
 }
 
 TEST_P(BoardPageTest, HeadlessChromiumShowsTheNamesAndScores) {
