@@ -19,6 +19,11 @@ trap cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 
+# The record version this build's game writes: the first line of a one-frame record.
+"$BIN/frostclimb" --headless --frames 1 --offline --data-dir "$WORK/version" \
+  --record "$WORK/version.rec" >/dev/null 2>&1
+VERSION=$(sed -n '1s/^version //p' "$WORK/version.rec")
+
 run_server() {
   local name=$1; shift
   echo "== $name"
@@ -28,9 +33,9 @@ run_server() {
   local server=$!
   PIDS+=("$server")
   wait_port "$port"
-  python3 - "$port" "$server" <<'EOF'
+  python3 - "$port" "$server" "$VERSION" <<'EOF'
 import json, os, sys, time, urllib.request, urllib.error
-port, server = sys.argv[1], sys.argv[2]
+port, server, version = sys.argv[1], sys.argv[2], sys.argv[3]
 base = "http://127.0.0.1:" + port
 tick = os.sysconf("SC_CLK_TCK")
 
@@ -52,7 +57,7 @@ def children_cpu():
 
 _, player = call("/v1/players", {"name": "Hostile"})
 def head(ticket):
-    return "version 1\nseed %d\nscreen 640x1136\nticket %s\n" % (ticket["seed"], ticket["ticket"])
+    return "version %s\nseed %d\nscreen 640x1136\nticket %s\n" % (version, ticket["seed"], ticket["ticket"])
 drag = "0 drag 0 0 640 1136 999999999\n"
 records = {
     "1 MiB of drags": lambda h: h + drag * ((1048576 - len(h)) // len(drag)),
