@@ -273,8 +273,12 @@ struct Display::Impl {
     void ReadWindowSize() {
         if (!window) return;
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        // The renderer answers with its target's size while one is set.
+        SDL_Texture* drawingTo = SDL_GetRenderTarget(renderer);
+        if (drawingTo) SDL_SetRenderTarget(renderer, nullptr);
         if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0)
             SDL_GL_GetDrawableSize(window, &outputWidth, &outputHeight);
+        if (drawingTo) SDL_SetRenderTarget(renderer, drawingTo);
     }
 
     // F11. Full screen is asked of the window manager, and the window is also placed over the
@@ -956,8 +960,9 @@ Display::Events Display::PollEvents(Input& input) {
     Impl& d = *m_impl;
     input.BeginFrame();
     Events events;
-    const int& winW = d.windowWidth;
-    const int& winH = d.windowHeight;
+    // Headless, events come from tests and are in render pixels already.
+    const int& winW = d.window ? d.windowWidth : d.width;
+    const int& winH = d.window ? d.windowHeight : d.height;
     auto fromWindow = [&](float x, float y) {
         return d.window ? WindowToRender({x, y}, winW, winH, d.width, d.height) : Vec2{x, y};
     };
