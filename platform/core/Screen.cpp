@@ -29,8 +29,8 @@ void Screen::SetDeviceSize(int width, int height) {
 Screen::Frame Screen::FrameIn(int width, int height) {
     if (width <= height || height <= 0) return {0, 0, width, height};
     // Rounded up, so that the resolution rule keeps the design width 640 on the frame.
-    const int64_t w = (static_cast<int64_t>(height) * DESIGN_WIDTH + DESIGN_HEIGHT - 1) /
-                      DESIGN_HEIGHT;
+    const int64_t w =
+        (static_cast<int64_t>(height) * DESIGN_WIDTH + DESIGN_HEIGHT - 1) / DESIGN_HEIGHT;
     const int frameWidth = static_cast<int>(std::min<int64_t>(w, width));
     return {(width - frameWidth) / 2, 0, frameWidth, height};
 }

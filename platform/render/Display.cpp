@@ -86,9 +86,8 @@ float Frac(float v) { return v - std::floor(v); }
 // The frame `frame` (frameW x frameH) into `dst` of the renderer's current output of
 // outW x outH, with the sides around it drawn (see SIDE_DIM). `blur` holds the halving
 // textures, made on first use for this frame size and renderer.
-void DrawFrameInWindow(SDL_Renderer* renderer, std::vector<SDL_Texture*>& blur,
-                       SDL_Texture* frame, int frameW, int frameH, int outW, int outH,
-                       const SDL_Rect& dst) {
+void DrawFrameInWindow(SDL_Renderer* renderer, std::vector<SDL_Texture*>& blur, SDL_Texture* frame,
+                       int frameW, int frameH, int outW, int outH, const SDL_Rect& dst) {
     const bool sides = dst.x > 0 || dst.y > 0 || dst.w < outW || dst.h < outH;
     SDL_Texture* saved = SDL_GetRenderTarget(renderer);
     SDL_Texture* blurred = nullptr;
@@ -146,8 +145,7 @@ void DrawFrameInWindow(SDL_Renderer* renderer, std::vector<SDL_Texture*>& blur,
         };
         for (const auto& band : bands)
             if (band.dst.w > 0 && band.dst.h > 0)
-                SDL_RenderCopyEx(renderer, blurred, &band.src, &band.dst, 0.0, nullptr,
-                                 band.flip);
+                SDL_RenderCopyEx(renderer, blurred, &band.src, &band.dst, 0.0, nullptr, band.flip);
         SDL_SetTextureColorMod(blurred, 255, 255, 255);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         const int strip = std::max(1, outH / 360);
@@ -1106,13 +1104,13 @@ std::optional<Picture> Display::ReadScreen() {
     screen.width = d.hostWidth;
     screen.height = d.hostHeight;
     screen.rgba.resize(static_cast<size_t>(screen.width) * screen.height * 4);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        screen.rgba.data(), screen.width, screen.height, 32, screen.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(screen.rgba.data(), screen.width, screen.height, 32,
+                                           screen.width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    SDL_Surface* frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(
-        frame->rgba.data(), frame->width, frame->height, 32, frame->width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* frameSurface =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame->rgba.data(), frame->width, frame->height, 32,
+                                           frame->width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* frameTexture =
         renderer && frameSurface ? SDL_CreateTextureFromSurface(renderer, frameSurface) : nullptr;
     std::optional<Picture> result;
