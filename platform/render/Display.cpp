@@ -183,6 +183,10 @@ struct Display::Impl {
     SDL_Surface* surface = nullptr;  // headless frame
     SDL_Texture* target = nullptr;   // windowed frame, shown letterboxed
     std::vector<SDL_Texture*> blur;  // the sides' blur of the frame (DrawFrameInWindow)
+    // The windowed frame's own pixels: its size on the window (FitTarget), drawn in render
+    // pixels through a scale, so that it is sharp at any window height.
+    int targetWidth = 0;
+    int targetHeight = 0;
     int width = 0;
     int height = 0;
     // The host screen (Screen::HostWidth/Height when made): headless screenshots of a screen
@@ -266,6 +270,30 @@ struct Display::Impl {
         target = nullptr;
         for (SDL_Texture* t : blur) SDL_DestroyTexture(t);
         blur.clear();
+    }
+
+    // Remakes the windowed frame at w x h pixels; the old one stays when that fails.
+    void FitTarget(int w, int h) {
+        if (!target || w <= 0 || h <= 0 || (w == targetWidth && h == targetHeight)) return;
+        SDL_Texture* fitted =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!fitted) return;
+        SDL_SetTextureScaleMode(fitted, SDL_ScaleModeLinear);
+        if (SDL_GetRenderTarget(renderer) == target) SDL_SetRenderTarget(renderer, nullptr);
+        SDL_DestroyTexture(target);
+        target = fitted;
+        targetWidth = w;
+        targetHeight = h;
+        for (SDL_Texture* t : blur) SDL_DestroyTexture(t);
+        blur.clear();
+    }
+
+    // Draws into the frame in render pixels.
+    void DrawIntoTarget() {
+        if (!target) return;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderSetScale(renderer, static_cast<float>(targetWidth) / width,
+                           static_cast<float>(targetHeight) / height);
     }
 
     void ReadWindowSize() {
@@ -373,6 +401,8 @@ struct Display::Impl {
 
     bool MakeTarget() {
         generation = s_nextGeneration++;
+        targetWidth = width;
+        targetHeight = height;
         if (headless) {
             // Made when first drawn or read: most headless runs never draw a frame.
             if (renderer) SDL_DestroyRenderer(renderer);
@@ -1040,7 +1070,7 @@ void Display::DrawFrame(Engine& engine) {
     ++d.frame;
     Canvas::SetTargetSize(d.width, d.height);
     if (!d.EnsureFrame()) return;
-    if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
+    d.DrawIntoTarget();
     SDL_RenderSetClipRect(d.renderer, nullptr);
     d.DrawWorld(engine, false);
     d.DrawUi(engine);
@@ -1059,9 +1089,10 @@ void Display::Present() {
     SDL_SetRenderTarget(d.renderer, nullptr);
     const PixelRect vp = Letterbox(d.outputWidth, d.outputHeight, d.width, d.height);
     const SDL_Rect dst{vp.x, vp.y, vp.width, vp.height};
-    DrawFrameInWindow(d.renderer, d.blur, d.target, d.width, d.height, d.outputWidth,
-                      d.outputHeight, dst);
+    DrawFrameInWindow(d.renderer, d.blur, d.target, d.targetWidth, d.targetHeight,
+                      d.outputWidth, d.outputHeight, dst);
     SDL_RenderPresent(d.renderer);
+    d.FitTarget(vp.width, vp.height);  // for the next frame, when the window changed
     SDL_SetRenderTarget(d.renderer, d.target);
     d.Pace();
 }
@@ -1074,11 +1105,25 @@ std::optional<Picture> Display::ReadPixels() {
     p.rgba.resize(static_cast<size_t>(d.width) * d.height * 4);
     if (!d.EnsureFrame()) return std::nullopt;
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
-    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(),
-                             d.width * 4) != 0) {
+    const bool fitted = d.target && (d.targetWidth != d.width || d.targetHeight != d.height);
+    std::vector<std::uint8_t> drawn(
+        fitted ? static_cast<size_t>(d.targetWidth) * d.targetHeight * 4 : 0);
+    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
+                             fitted ? drawn.data() : p.rgba.data(),
+                             (fitted ? d.targetWidth : d.width) * 4) != 0) {
         std::fprintf(stderr, "display: cannot read the frame: %s\n", SDL_GetError());
         return std::nullopt;
     }
+    // A window's frame is drawn at its size there: sampled back to render pixels.
+    if (fitted)
+        for (int y = 0; y < d.height; ++y) {
+            const int sy = std::min(d.targetHeight - 1, y * d.targetHeight / d.height);
+            for (int x = 0; x < d.width; ++x) {
+                const int sx = std::min(d.targetWidth - 1, x * d.targetWidth / d.width);
+                std::copy_n(&drawn[(static_cast<size_t>(sy) * d.targetWidth + sx) * 4], 4,
+                            &p.rgba[(static_cast<size_t>(y) * d.width + x) * 4]);
+            }
+        }
     return p;
 }
 
@@ -1086,7 +1131,7 @@ Color Display::ReadPixel(int x, int y) {
     Impl& d = *m_impl;
     if (x < 0 || y < 0 || x >= d.width || y >= d.height) return {0.0f, 0.0f, 0.0f, 0.0f};
     std::uint8_t px[4] = {0, 0, 0, 0};
-    const SDL_Rect r{x, y, 1, 1};
+    const SDL_Rect r{x * d.targetWidth / d.width, y * d.targetHeight / d.height, 1, 1};
     if (!d.EnsureFrame()) return {0.0f, 0.0f, 0.0f, 0.0f};
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
     if (SDL_RenderReadPixels(d.renderer, &r, SDL_PIXELFORMAT_RGBA32, px, 4) != 0)
