@@ -709,8 +709,16 @@ struct Display::Impl {
              static_cast<SDL_RendererFlip>(flip), nullptr);
     }
 
+    // A window's frame drawn larger than its render pixels gets its text made at that size,
+    // so that it is not blown up; smaller or headless, text is made at render pixels.
+    float TextSharpening() const {
+        return target && targetHeight > height ? static_cast<float>(targetHeight) / height
+                                               : 1.0f;
+    }
+
     void DrawText(const Text& text, const UiNode& n) {
-        const float canvasScale = n.canvas->ScaleFactor();
+        const float sharp = TextSharpening();
+        const float canvasScale = n.canvas->ScaleFactor() * sharp;
         const int pixelSize =
             std::max(1, static_cast<int>(std::lround(text.FontSize() * canvasScale)));
         const int wrap =
@@ -719,8 +727,8 @@ struct Display::Impl {
                 : 0;
         const float outlinePixels = text.OutlineWidth() * canvasScale;
         TextRaster* r = RasterOf(text, pixelSize, wrap, outlinePixels);
-        DrawTextIn(r->sdl, r->w, r->h, n.screenRect, std::abs(n.frame.scale.x),
-                   std::abs(n.frame.scale.y), static_cast<int>(text.HorizontalAlignment()),
+        DrawTextIn(r->sdl, r->w, r->h, n.screenRect, std::abs(n.frame.scale.x) / sharp,
+                   std::abs(n.frame.scale.y) / sharp, static_cast<int>(text.HorizontalAlignment()),
                    static_cast<int>(text.VerticalAlignment()), text.Color(), r->outline, r->pad,
                    text.OutlineColor());
     }
