@@ -72,7 +72,7 @@ HostSettings::HostSettings(const Options& options, const RunPlan& plan, InputRec
              if (!options.dataDir.empty()) fc::SetDataDir(options.dataDir);
          },
          nullptr},
-        {[&] { fc::Screen::SetDeviceSize(plan.screenWidth, plan.screenHeight); }, nullptr},
+        {[&] { fc::Screen::SetHostScreen(plan.screenWidth, plan.screenHeight); }, nullptr},
         {[&] {
              if (!options.language.empty()) fc::PhoneHost::SetLanguage(options.language);
          },

@@ -47,6 +47,13 @@ constexpr Color OVERLAY_ROW_STRIPE{0.0f, 0.0f, 0.0f, 0.05f};
 constexpr Color OVERLAY_ROW_MARKED{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color OVERLAY_FULL_SCREEN{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color OVERLAY_CLOSE_PLATE{0.0f, 0.0f, 0.0f, 0.65f};
+// Beside a frame narrower than the window: the frame's own picture blurred to a few dozen
+// pixels and dimmed, so the scene's colours and the heights of its lines carry on into the
+// sides without drawing the eye; a soft shadow marks the frame's edges.
+constexpr int BLUR_SMALLEST_SIDE = 32;
+constexpr int SIDE_BAND_PERCENT = 15;
+constexpr Uint8 SIDE_DIM[3] = {92, 96, 110};
+constexpr float SIDE_SHADOW_ALPHAS[] = {0.45f, 0.3f, 0.18f, 0.08f};
 
 // Renderer generations are never reused, so a texture's cached upload from a renderer that
 // is gone can never be mistaken for a live one.
@@ -76,6 +83,89 @@ SDL_Rect Snap(const Rect& r) { return Snap(r.x, r.y, r.x + r.width, r.y + r.heig
 
 float Frac(float v) { return v - std::floor(v); }
 
+// The frame `frame` (frameW x frameH) into `dst` of the renderer's current output of
+// outW x outH, with the sides around it drawn (see SIDE_DIM). `blur` holds the halving
+// textures, made on first use for this frame size and renderer.
+void DrawFrameInWindow(SDL_Renderer* renderer, std::vector<SDL_Texture*>& blur, SDL_Texture* frame,
+                       int frameW, int frameH, int outW, int outH, const SDL_Rect& dst) {
+    const bool sides = dst.x > 0 || dst.y > 0 || dst.w < outW || dst.h < outH;
+    SDL_Texture* saved = SDL_GetRenderTarget(renderer);
+    SDL_Texture* blurred = nullptr;
+    if (sides) {
+        if (blur.empty()) {
+            for (int w = frameW / 2, h = frameH / 2;
+                 w >= BLUR_SMALLEST_SIDE && h >= BLUR_SMALLEST_SIDE; w /= 2, h /= 2) {
+                SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_TARGET, w, h);
+                if (!t) break;
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                blur.push_back(t);
+            }
+        }
+        // Each halving with linear filtering averages 2 x 2 pixels: a box blur, cheap.
+        SDL_Texture* from = frame;
+        SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+        for (SDL_Texture* t : blur) {
+            SDL_SetRenderTarget(renderer, t);
+            SDL_SetTextureColorMod(from, 255, 255, 255);
+            SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(renderer, from, nullptr, nullptr);
+            from = t;
+        }
+        if (from != frame) blurred = from;
+    }
+    SDL_SetRenderTarget(renderer, saved);
+    SDL_RenderSetViewport(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (blurred) {
+        // Each side is the frame's outer band next to it, mirrored at the edge and stretched:
+        // the backdrop and the rows of lines carry on at their heights, what happens in the
+        // middle of the frame stays there.
+        int bw = 0, bh = 0;
+        SDL_QueryTexture(blurred, nullptr, nullptr, &bw, &bh);
+        const int bandW = std::max(1, bw * SIDE_BAND_PERCENT / 100);
+        const int bandH = std::max(1, bh * SIDE_BAND_PERCENT / 100);
+        SDL_SetTextureColorMod(blurred, SIDE_DIM[0], SIDE_DIM[1], SIDE_DIM[2]);
+        SDL_SetTextureBlendMode(blurred, SDL_BLENDMODE_NONE);
+        const struct {
+            SDL_Rect src, dst;
+            SDL_RendererFlip flip;
+        } bands[4] = {
+            {{0, 0, bandW, bh}, {0, 0, dst.x, outH}, SDL_FLIP_HORIZONTAL},
+            {{bw - bandW, 0, bandW, bh},
+             {dst.x + dst.w, 0, outW - dst.x - dst.w, outH},
+             SDL_FLIP_HORIZONTAL},
+            {{0, 0, bw, bandH}, {0, 0, outW, dst.y}, SDL_FLIP_VERTICAL},
+            {{0, bh - bandH, bw, bandH},
+             {0, dst.y + dst.h, outW, outH - dst.y - dst.h},
+             SDL_FLIP_VERTICAL},
+        };
+        for (const auto& band : bands)
+            if (band.dst.w > 0 && band.dst.h > 0)
+                SDL_RenderCopyEx(renderer, blurred, &band.src, &band.dst, 0.0, nullptr, band.flip);
+        SDL_SetTextureColorMod(blurred, 255, 255, 255);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        const int strip = std::max(1, outH / 360);
+        int i = 0;
+        for (float alpha : SIDE_SHADOW_ALPHAS) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, static_cast<Uint8>(std::lround(alpha * 255)));
+            const int in = strip * i, out = strip * (i + 1);
+            const SDL_Rect shadows[4] = {{dst.x - out, dst.y, strip, dst.h},
+                                         {dst.x + dst.w + in, dst.y, strip, dst.h},
+                                         {dst.x, dst.y - out, dst.w, strip},
+                                         {dst.x, dst.y + dst.h + in, dst.w, strip}};
+            for (const SDL_Rect& r : shadows) SDL_RenderFillRect(renderer, &r);
+            ++i;
+        }
+    }
+    SDL_SetTextureColorMod(frame, 255, 255, 255);
+    SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, frame, nullptr, &dst);
+}
+
 struct WorldItem {
     int order;
     float z;
@@ -92,8 +182,25 @@ struct Display::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // headless frame
     SDL_Texture* target = nullptr;   // windowed frame, shown letterboxed
+    std::vector<SDL_Texture*> blur;  // the sides' blur of the frame (DrawFrameInWindow)
+    // The windowed frame's own pixels: its size on the window (FitTarget), drawn in render
+    // pixels through a scale, so that it is sharp at any window height.
+    int targetWidth = 0;
+    int targetHeight = 0;
     int width = 0;
     int height = 0;
+    // The host screen (Screen::HostWidth/Height when made): headless screenshots of a screen
+    // wider than tall show all of it, the frame with its sides.
+    int hostWidth = 0;
+    int hostHeight = 0;
+    // The window in its own units (touches) and in drawable pixels, read again whenever it
+    // changes; a window manager may never tell, and SDL's guess is then all there is.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    bool fullScreen = false;
+    SDL_Rect windowedPlace{0, 0, 0, 0};  // where the window was before full screen
     uint64_t generation = 0;
     bool vsync = false;
     bool timerPacing = false;
@@ -161,6 +268,72 @@ struct Display::Impl {
         overlayPictures.clear();
         if (target) SDL_DestroyTexture(target);
         target = nullptr;
+        for (SDL_Texture* t : blur) SDL_DestroyTexture(t);
+        blur.clear();
+    }
+
+    // Remakes the windowed frame at w x h pixels; the old one stays when that fails.
+    void FitTarget(int w, int h) {
+        if (!target || w <= 0 || h <= 0 || (w == targetWidth && h == targetHeight)) return;
+        SDL_Texture* fitted =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!fitted) return;
+        SDL_SetTextureScaleMode(fitted, SDL_ScaleModeLinear);
+        if (SDL_GetRenderTarget(renderer) == target) SDL_SetRenderTarget(renderer, nullptr);
+        SDL_DestroyTexture(target);
+        target = fitted;
+        targetWidth = w;
+        targetHeight = h;
+        for (SDL_Texture* t : blur) SDL_DestroyTexture(t);
+        blur.clear();
+    }
+
+    // Draws into the frame in render pixels.
+    void DrawIntoTarget() {
+        if (!target) return;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderSetScale(renderer, static_cast<float>(targetWidth) / width,
+                           static_cast<float>(targetHeight) / height);
+    }
+
+    void ReadWindowSize() {
+        if (!window) return;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        // The renderer answers with its target's size while one is set.
+        SDL_Texture* drawingTo = SDL_GetRenderTarget(renderer);
+        if (drawingTo) SDL_SetRenderTarget(renderer, nullptr);
+        if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0)
+            SDL_GL_GetDrawableSize(window, &outputWidth, &outputHeight);
+        if (drawingTo) SDL_SetRenderTarget(renderer, drawingTo);
+    }
+
+    // F11. Full screen is asked of the window manager, and the window is also placed over the
+    // whole display itself: without a window manager the request changes nothing on the
+    // screen while SDL takes the window for full size. Going back puts the window where it
+    // was, which SDL alone leaves at the display's size there.
+    void ToggleFullScreen() {
+        if (!fullScreen) {
+            SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+            SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+            SDL_Rect bounds{0, 0, 0, 0};
+            const int index = SDL_GetWindowDisplayIndex(window);
+            if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0 && bounds.w > 0) {
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                SDL_SetWindowSize(window, bounds.w, bounds.h);
+            }
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            fullScreen = true;
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            if (windowedPlace.w > 0 && windowedPlace.h > 0) {
+                SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+                SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+            }
+            fullScreen = false;
+        }
+        ReadWindowSize();
     }
 
     static void DestroyRaster(TextRaster& r) {
@@ -228,6 +401,8 @@ struct Display::Impl {
 
     bool MakeTarget() {
         generation = s_nextGeneration++;
+        targetWidth = width;
+        targetHeight = height;
         if (headless) {
             // Made when first drawn or read: most headless runs never draw a frame.
             if (renderer) SDL_DestroyRenderer(renderer);
@@ -534,8 +709,16 @@ struct Display::Impl {
              static_cast<SDL_RendererFlip>(flip), nullptr);
     }
 
+    // A window's frame drawn larger than its render pixels gets its text made at that size,
+    // so that it is not blown up; smaller or headless, text is made at render pixels.
+    float TextSharpening() const {
+        return target && targetHeight > height ? static_cast<float>(targetHeight) / height
+                                               : 1.0f;
+    }
+
     void DrawText(const Text& text, const UiNode& n) {
-        const float canvasScale = n.canvas->ScaleFactor();
+        const float sharp = TextSharpening();
+        const float canvasScale = n.canvas->ScaleFactor() * sharp;
         const int pixelSize =
             std::max(1, static_cast<int>(std::lround(text.FontSize() * canvasScale)));
         const int wrap =
@@ -544,8 +727,8 @@ struct Display::Impl {
                 : 0;
         const float outlinePixels = text.OutlineWidth() * canvasScale;
         TextRaster* r = RasterOf(text, pixelSize, wrap, outlinePixels);
-        DrawTextIn(r->sdl, r->w, r->h, n.screenRect, std::abs(n.frame.scale.x),
-                   std::abs(n.frame.scale.y), static_cast<int>(text.HorizontalAlignment()),
+        DrawTextIn(r->sdl, r->w, r->h, n.screenRect, std::abs(n.frame.scale.x) / sharp,
+                   std::abs(n.frame.scale.y) / sharp, static_cast<int>(text.HorizontalAlignment()),
                    static_cast<int>(text.VerticalAlignment()), text.Color(), r->outline, r->pad,
                    text.OutlineColor());
     }
@@ -710,17 +893,18 @@ std::unique_ptr<Display> Display::Create(bool headless, int renderWidth, int ren
     impl->headless = headless;
     impl->width = std::clamp(renderWidth, 1, MAX_SIDE);
     impl->height = std::clamp(renderHeight, 1, MAX_SIDE);
+    const bool host = Screen::HostWidth() > 0 && Screen::HostHeight() > 0;
+    impl->hostWidth = host ? std::clamp(Screen::HostWidth(), 1, MAX_SIDE) : impl->width;
+    impl->hostHeight = host ? std::clamp(Screen::HostHeight(), 1, MAX_SIDE) : impl->height;
     if (!EnsureSubsystem(SDL_INIT_EVENTS)) return nullptr;
     if (!headless) {
         if (!EnsureSubsystem(SDL_INIT_VIDEO)) return nullptr;
-        // The device's shape, not the first rendering resolution's: the game may ask for
+        // The host screen's shape, not the first rendering resolution's: the game may ask for
         // another resolution later, and the player sees the screen being emulated.
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-        const bool device = Screen::Width() > 0 && Screen::Height() > 0;
         const auto [w, h] =
-            InitialWindowSize(device ? Screen::Width() : impl->width,
-                              device ? Screen::Height() : impl->height, usable.w, usable.h);
+            InitialWindowSize(impl->hostWidth, impl->hostHeight, usable.w, usable.h);
         impl->window =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -740,6 +924,7 @@ std::unique_ptr<Display> Display::Create(bool headless, int renderWidth, int ren
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
             impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        impl->ReadWindowSize();
     }
     if (!impl->MakeTarget()) {
         std::fprintf(stderr, "display: cannot make the frame: %s\n", SDL_GetError());
@@ -800,16 +985,20 @@ Vec2 Display::WindowToRender(Vec2 p, int windowWidth, int windowHeight, int rend
                              int renderHeight) {
     const PixelRect vp = Letterbox(windowWidth, windowHeight, renderWidth, renderHeight);
     if (vp.width <= 0 || vp.height <= 0) return {0.0f, 0.0f};
-    return {(p.x - vp.x) * static_cast<float>(renderWidth) / vp.width,
-            (p.y - vp.y) * static_cast<float>(renderHeight) / vp.height};
+    // A phone's touches all land on its screen: one beside the frame is the nearest point of
+    // its edge (the middle of the edge pixel).
+    const float x = (p.x - vp.x) * static_cast<float>(renderWidth) / vp.width;
+    const float y = (p.y - vp.y) * static_cast<float>(renderHeight) / vp.height;
+    return {std::clamp(x, 0.0f, renderWidth - 0.5f), std::clamp(y, 0.0f, renderHeight - 0.5f)};
 }
 
 Display::Events Display::PollEvents(Input& input) {
     Impl& d = *m_impl;
     input.BeginFrame();
     Events events;
-    int winW = d.width, winH = d.height;
-    if (d.window) SDL_GetWindowSize(d.window, &winW, &winH);
+    // Headless, events come from tests and are in render pixels already.
+    const int& winW = d.window ? d.windowWidth : d.width;
+    const int& winH = d.window ? d.windowHeight : d.height;
     auto fromWindow = [&](float x, float y) {
         return d.window ? WindowToRender({x, y}, winW, winH, d.width, d.height) : Vec2{x, y};
     };
@@ -829,8 +1018,7 @@ Display::Events Display::PollEvents(Input& input) {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     events.pauseChanges.push_back(false);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) events.quit = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && d.window)
-                    SDL_GetWindowSize(d.window, &winW, &winH);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.ReadWindowSize();
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
@@ -841,11 +1029,7 @@ Display::Events Display::PollEvents(Input& input) {
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     input.InjectKey(Key::Enter);
                 if (e.key.keysym.sym == SDLK_p) input.InjectKey(Key::P);
-                if (e.key.keysym.sym == SDLK_F11 && d.window) {
-                    const bool full =
-                        (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (e.key.keysym.sym == SDLK_F11 && d.window) d.ToggleFullScreen();
                 break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_SPACE) input.ReleaseTouch(Input::SPACE_FINGER);
@@ -894,7 +1078,7 @@ void Display::DrawFrame(Engine& engine) {
     ++d.frame;
     Canvas::SetTargetSize(d.width, d.height);
     if (!d.EnsureFrame()) return;
-    if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
+    d.DrawIntoTarget();
     SDL_RenderSetClipRect(d.renderer, nullptr);
     d.DrawWorld(engine, false);
     d.DrawUi(engine);
@@ -911,16 +1095,12 @@ void Display::Present() {
         return;
     }
     SDL_SetRenderTarget(d.renderer, nullptr);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
-    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(d.renderer);
-    const PixelRect vp = Letterbox(outW, outH, d.width, d.height);
+    const PixelRect vp = Letterbox(d.outputWidth, d.outputHeight, d.width, d.height);
     const SDL_Rect dst{vp.x, vp.y, vp.width, vp.height};
-    SDL_SetTextureBlendMode(d.target, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(d.renderer, d.target, nullptr, &dst);
+    DrawFrameInWindow(d.renderer, d.blur, d.target, d.targetWidth, d.targetHeight,
+                      d.outputWidth, d.outputHeight, dst);
     SDL_RenderPresent(d.renderer);
+    d.FitTarget(vp.width, vp.height);  // for the next frame, when the window changed
     SDL_SetRenderTarget(d.renderer, d.target);
     d.Pace();
 }
@@ -933,11 +1113,25 @@ std::optional<Picture> Display::ReadPixels() {
     p.rgba.resize(static_cast<size_t>(d.width) * d.height * 4);
     if (!d.EnsureFrame()) return std::nullopt;
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
-    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(),
-                             d.width * 4) != 0) {
+    const bool fitted = d.target && (d.targetWidth != d.width || d.targetHeight != d.height);
+    std::vector<std::uint8_t> drawn(
+        fitted ? static_cast<size_t>(d.targetWidth) * d.targetHeight * 4 : 0);
+    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
+                             fitted ? drawn.data() : p.rgba.data(),
+                             (fitted ? d.targetWidth : d.width) * 4) != 0) {
         std::fprintf(stderr, "display: cannot read the frame: %s\n", SDL_GetError());
         return std::nullopt;
     }
+    // A window's frame is drawn at its size there: sampled back to render pixels.
+    if (fitted)
+        for (int y = 0; y < d.height; ++y) {
+            const int sy = std::min(d.targetHeight - 1, y * d.targetHeight / d.height);
+            for (int x = 0; x < d.width; ++x) {
+                const int sx = std::min(d.targetWidth - 1, x * d.targetWidth / d.width);
+                std::copy_n(&drawn[(static_cast<size_t>(sy) * d.targetWidth + sx) * 4], 4,
+                            &p.rgba[(static_cast<size_t>(y) * d.width + x) * 4]);
+            }
+        }
     return p;
 }
 
@@ -945,7 +1139,7 @@ Color Display::ReadPixel(int x, int y) {
     Impl& d = *m_impl;
     if (x < 0 || y < 0 || x >= d.width || y >= d.height) return {0.0f, 0.0f, 0.0f, 0.0f};
     std::uint8_t px[4] = {0, 0, 0, 0};
-    const SDL_Rect r{x, y, 1, 1};
+    const SDL_Rect r{x * d.targetWidth / d.width, y * d.targetHeight / d.height, 1, 1};
     if (!d.EnsureFrame()) return {0.0f, 0.0f, 0.0f, 0.0f};
     if (d.target) SDL_SetRenderTarget(d.renderer, d.target);
     if (SDL_RenderReadPixels(d.renderer, &r, SDL_PIXELFORMAT_RGBA32, px, 4) != 0)
@@ -953,8 +1147,50 @@ Color Display::ReadPixel(int x, int y) {
     return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
 }
 
+std::optional<Picture> Display::ReadScreen() {
+    Impl& d = *m_impl;
+    std::optional<Picture> frame = ReadPixels();
+    const Screen::Frame cut = Screen::FrameIn(d.hostWidth, d.hostHeight);
+    if (!frame || !d.headless || cut == Screen::Frame{0, 0, d.hostWidth, d.hostHeight})
+        return frame;
+    Picture screen;
+    screen.width = d.hostWidth;
+    screen.height = d.hostHeight;
+    screen.rgba.resize(static_cast<size_t>(screen.width) * screen.height * 4);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(screen.rgba.data(), screen.width, screen.height, 32,
+                                           screen.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Surface* frameSurface =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame->rgba.data(), frame->width, frame->height, 32,
+                                           frame->width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* frameTexture =
+        renderer && frameSurface ? SDL_CreateTextureFromSurface(renderer, frameSurface) : nullptr;
+    std::optional<Picture> result;
+    if (frameTexture) {
+        SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeLinear);
+        std::vector<SDL_Texture*> blur;
+        const PixelRect vp = Letterbox(screen.width, screen.height, d.width, d.height);
+        DrawFrameInWindow(renderer, blur, frameTexture, d.width, d.height, screen.width,
+                          screen.height, {vp.x, vp.y, vp.width, vp.height});
+        SDL_RenderPresent(renderer);
+        for (SDL_Texture* t : blur) SDL_DestroyTexture(t);
+        SDL_DestroyTexture(frameTexture);
+        // The software renderer leaves alpha as the blends made it: the screen is opaque.
+        for (size_t i = 3; i < screen.rgba.size(); i += 4) screen.rgba[i] = 255;
+        result = std::move(screen);
+    } else {
+        std::fprintf(stderr, "display: cannot draw the screen around the frame: %s\n",
+                     SDL_GetError());
+    }
+    if (frameSurface) SDL_FreeSurface(frameSurface);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    return result;
+}
+
 bool Display::SaveScreenshot(const std::string& path) {
-    std::optional<Picture> p = ReadPixels();
+    std::optional<Picture> p = ReadScreen();
     if (!p) return false;
     if (!p->SavePng(path)) {
         std::fprintf(stderr, "display: cannot write %s\n", path.c_str());

@@ -18,11 +18,11 @@ class Input;
 
 /// Draws the engine's loaded scenes at a fixed rendering resolution (render pixels, top-left
 /// origin). Windowed: a resizable window with an accelerated, vsynced renderer, opened in the
-/// shape of the device screen (Screen::Width/Height) as large as fits the desktop
-/// (InitialWindowSize); the frame is drawn at the rendering resolution and shown letterboxed
-/// to keep its aspect; F11 toggles desktop full screen. Headless: SDL's software renderer drawing
-/// into an offscreen RGBA picture with the same drawing code; no window and no video device are
-/// used.
+/// shape of the host screen (Screen::HostWidth/Height) as large as fits the desktop
+/// (InitialWindowSize); the frame is drawn at the rendering resolution and shown as large as
+/// fits with its aspect, the sides around it filled with the frame's own picture blurred and
+/// dimmed; F11 toggles desktop full screen. Headless: SDL's software renderer drawing into an
+/// offscreen RGBA picture with the same drawing code; no window and no video device are used.
 ///
 /// The host calls, each frame:
 ///   events = display.PollEvents(Input::Get());  // starts the input frame, reads the platform
@@ -78,8 +78,13 @@ public:
     void Present();
     void SetTimerPacing(bool on);
 
-    /// Writes the last drawn frame as a PNG file; false when reading or writing fails.
+    /// Writes the last drawn screen (ReadScreen) as a PNG file; false when reading or writing
+    /// fails.
     bool SaveScreenshot(const std::string& path);
+    /// What the screen shows: headless on a host screen wider than tall (Screen::FrameIn cuts a
+    /// frame from it), the whole host screen with the frame as large as fits in the middle and
+    /// its sides drawn as a window draws them; otherwise the frame (ReadPixels).
+    std::optional<Picture> ReadScreen();
     /// The last drawn frame, RGBA, render resolution; nullopt when it cannot be read.
     std::optional<Picture> ReadPixels();
     /// One pixel of the last drawn frame; transparent black outside the frame.
@@ -94,8 +99,8 @@ public:
     /// screen size itself, clamped to 1..8192.
     static std::pair<int, int> InitialWindowSize(int screenWidth, int screenHeight, int usableWidth,
                                                  int usableHeight);
-    /// A point of the window to render pixels through the letterbox (may lie outside the
-    /// frame when it is on a bar).
+    /// A point of the window to render pixels through the letterbox; a point beside the frame
+    /// is the nearest point of its edge, as every touch on a phone lands on its screen.
     static Vec2 WindowToRender(Vec2 windowPoint, int windowWidth, int windowHeight, int renderWidth,
                                int renderHeight);
 

@@ -315,6 +315,96 @@ TEST(WindowTest, StartIsClickedInTheWindowAndSpaceJumps) {
     EXPECT_EQ(play(ReadTrace(replayTrace)), play(events));
 }
 
+// The mean brightness (0..1) of a part of a screen capture.
+double Mean(const std::string& shot, long x, long y, long w, long h) {
+    return std::atof(fc::test::RunCommand("convert " + shot + " -crop " + std::to_string(w) + "x" +
+                                          std::to_string(h) + "+" + std::to_string(x) + "+" +
+                                          std::to_string(y) + " -format %[fx:mean] info:")
+                         .c_str());
+}
+
+// A screen wider than tall: the game stands in a portrait frame in the middle of the window,
+// the sides drawn; START is clicked in the frame and a click on a side jumps; F11 fills the X
+// screen with no window manager to help, and a second F11 brings the window back whole.
+TEST(WindowTest, AWideWindowShowsAPortraitFrameAndF11GoesFullScreenAndBack) {
+    for (const char* tool : {"Xvfb", "xdotool", "xdpyinfo", "import", "convert"})
+        if (!Installed(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/deps installs it)";
+    fc::test::TempDir tmp("window-wide");
+    std::optional<Child> xvfb;
+    const std::string display = StartXvfb(xvfb);  // 1280 x 1024
+    ASSERT_FALSE(display.empty()) << "no virtual X server could be started";
+    const std::string x = "DISPLAY=" + display + " ";
+    const std::string trace = tmp.File("trace.jsonl");
+    Child frostclimb(
+        {FROSTCLIMB_BIN, "--screen", "1920x1080", "--seed", "3", "--server", "file:///nonexistent/",
+         "--data-dir", tmp.File("data"), "--trace", trace, "--frames", "3000"},
+        WindowedGame(display, tmp));
+    ASSERT_TRUE(frostclimb.Started());
+    ASSERT_TRUE(WaitFor(15s, [&] { return Has(ReadTrace(trace), "playState", "HOME"); }))
+        << "the home screen never came";
+    const std::optional<WindowPlace> window = FindWindow(x);
+    ASSERT_TRUE(window) << "no game window";
+    const double winX = window->g.at("X"), winY = window->g.at("Y");
+    const double winW = window->g.at("WIDTH"), winH = window->g.at("HEIGHT");
+    EXPECT_GT(winW, winH) << "the window keeps the wide screen's shape: " << window->geometry;
+    std::this_thread::sleep_for(500ms);
+
+    // The sides of the window (a tenth of its width in from each edge) are drawn, dimmer than
+    // the frame in the middle.
+    auto looks = [&](const std::string& name, double x0, double y0, double w, double h) {
+        const std::string shot = tmp.File(name + ".png");
+        fc::test::RunCommand(x + "import -window root " + shot);
+        const long side = std::lround(w / 20), height = std::lround(h / 2);
+        const double left =
+            Mean(shot, std::lround(x0 + w / 10), std::lround(y0 + h / 4), side, height);
+        const double right =
+            Mean(shot, std::lround(x0 + w - w / 10 - side), std::lround(y0 + h / 4), side, height);
+        const double middle =
+            Mean(shot, std::lround(x0 + w / 2 - side / 2), std::lround(y0 + h / 4), side, height);
+        EXPECT_GT(left, 0.02) << name;
+        EXPECT_GT(right, 0.02) << name;
+        EXPECT_GT(middle, left) << name;
+    };
+    looks("window", winX, winY, winW, winH);
+
+    fc::test::RunCommand(x + "xdotool search --name Frostclimb windowfocus key F11");
+    ASSERT_TRUE(WaitFor(5s,
+                        [&] {
+                            const auto full = FindWindow(x);
+                            return full && full->g.at("X") == 0 && full->g.at("Y") == 0 &&
+                                   full->g.at("WIDTH") == 1280 && full->g.at("HEIGHT") == 1024;
+                        }))
+        << "F11 did not fill the screen: " << FindWindow(x).value_or(WindowPlace{}).geometry;
+    std::this_thread::sleep_for(500ms);
+    looks("full", 0, 0, 1280, 1024);
+
+    fc::test::RunCommand(x + "xdotool search --name Frostclimb windowfocus key F11");
+    ASSERT_TRUE(WaitFor(5s,
+                        [&] {
+                            const auto back = FindWindow(x);
+                            return back && back->g.at("X") == winX && back->g.at("Y") == winY &&
+                                   back->g.at("WIDTH") == winW && back->g.at("HEIGHT") == winH;
+                        }))
+        << "the second F11 did not bring the window back: "
+        << FindWindow(x).value_or(WindowPlace{}).geometry;
+    std::this_thread::sleep_for(500ms);
+    looks("back", winX, winY, winW, winH);
+
+    // START in the middle of the frame, a little below it: 320, 660 on the 640 x 1136 home.
+    const auto [startX, startY] = window->ScreenPoint(640, 1136, 320, 660);
+    fc::test::RunCommand(x + "xdotool mousemove " + std::to_string(startX) + " " +
+                         std::to_string(startY) + " click 1");
+    ASSERT_TRUE(WaitFor(8s, [&] { return Has(ReadTrace(trace), "playState", "PLAY"); }))
+        << "START at " << startX << "," << startY << " did not begin a play";
+    const size_t beforeSide = ReadTrace(trace).size();
+    fc::test::RunCommand(x + "xdotool mousemove " + std::to_string(std::lround(winX + 10)) + " " +
+                         std::to_string(std::lround(winY + winH / 2)) + " click 1");
+    EXPECT_TRUE(WaitFor(5s, [&] {
+        return Has(ReadTrace(trace), "playerState", "JUMP", beforeSide);
+    })) << "a click beside the frame did not jump";
+}
+
 }  // namespace
 
 namespace {

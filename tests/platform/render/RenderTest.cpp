@@ -305,10 +305,10 @@ TEST(Letterbox, KeepsTheFramesAspectInAnyWindow) {
         EXPECT_EQ(Display::Letterbox(c.outW, c.outH, c.renderW, c.renderH), c.expected)
             << c.outW << "x" << c.outH << " showing " << c.renderW << "x" << c.renderH;
 
-    // The window's centre is the frame's centre; a point on the left bar lies left of it.
+    // The window's centre is the frame's centre; a point on the left bar is on its left edge.
     EXPECT_EQ(Display::WindowToRender({960.0f, 540.0f}, 1920, 1080, 640, 1136),
               Vec2(320.0f, 568.0f));
-    EXPECT_LT(Display::WindowToRender({100.0f, 540.0f}, 1920, 1080, 640, 1136).x, 0.0f);
+    EXPECT_EQ(Display::WindowToRender({100.0f, 540.0f}, 1920, 1080, 640, 1136), Vec2(0.0f, 568.0f));
     EXPECT_EQ(Display::WindowToRender({5.0f, 5.0f}, 0, 0, 640, 1136), Vec2(0.0f, 0.0f));
 }
 
