@@ -151,7 +151,8 @@ ReplaySettings ReplaySettingsFor(const ServerSettings& settings, const RecordHea
         replay.maxFrames += static_cast<long>(settings.startSeconds * perSecond) + 1;
     const double seconds = settings.replayStartSeconds +
                            static_cast<double>(replay.maxFrames) / settings.replayFramesPerSecond;
-    replay.timeoutSeconds = std::min(static_cast<int>(seconds) + 1, settings.replayTimeoutSeconds);
+    replay.cpuSeconds = std::min(static_cast<int>(seconds) + 1, settings.replayTimeoutSeconds);
+    replay.timeoutSeconds = settings.replayTimeoutSeconds;
     return replay;
 }
 
@@ -399,8 +400,8 @@ std::optional<Refusal> BoardServer::CheckReplay(const std::string& record,
                                                 const RecordHeader& header, const Ticket& ticket,
                                                 long long score) {
     const ReplaySettings replay = ReplaySettingsFor(m_settings, header, ticket.seed);
-    const ReplayJob job{record,      header.version,   replay.game,
-                        replay.seed, replay.maxFrames, replay.timeoutSeconds};
+    const ReplayJob job{record,           header.version,    replay.game,          replay.seed,
+                        replay.maxFrames, replay.cpuSeconds, replay.timeoutSeconds};
     // Keyed by the record: a retry sent while the first copy replays waits for that replay.
     auto running = m_replays->Run(Sha256Hex(record), job);
     if (!running) return Refusal{503, "too many replays waiting; try again later", 10};

@@ -36,14 +36,15 @@ bool IsArray(const redisReply* r) { return r && r->type == REDIS_REPLY_ARRAY; }
 // Queues the job unless a verdict is kept or the same record is in flight; either way this
 // server's reply stream joins the waiters. Atomic, so a verdict cannot slip between the check
 // and the join. KEYS: verdict, running, waiters, jobs. ARGV: reply stream, backlog cap, running
-// and waiters lifetime (ms), key, record, version, seed, frames, timeout.
+// and waiters lifetime (ms), key, record, version, seed, frames, timeout, processor seconds.
 const char* const JOIN_SCRIPT = R"(
 local v = redis.call('GET', KEYS[1])
 if v then return {'verdict', v} end
 if redis.call('EXISTS', KEYS[2]) == 0 then
   if redis.call('XLEN', KEYS[4]) >= tonumber(ARGV[2]) then return {'full'} end
   local id = redis.call('XADD', KEYS[4], '*', 'key', ARGV[4], 'record', ARGV[5],
-                        'version', ARGV[6], 'seed', ARGV[7], 'frames', ARGV[8], 'timeout', ARGV[9])
+                        'version', ARGV[6], 'seed', ARGV[7], 'frames', ARGV[8], 'timeout', ARGV[9],
+                        'cpu', ARGV[10])
   redis.call('SET', KEYS[2], id, 'PX', ARGV[3])
 end
 redis.call('SADD', KEYS[3], ARGV[1])
@@ -251,7 +252,8 @@ std::optional<std::shared_future<ReplayResult>> RedisReplayQueue::Run(const std:
                              k + "waiters:" + key, k + "jobs", m_replies,
                              std::to_string(m_settings.backlogCap), std::to_string(runningMs), key,
                              job.record, std::to_string(job.version), std::to_string(job.seed),
-                             std::to_string(job.maxFrames), std::to_string(job.timeoutSeconds)});
+                             std::to_string(job.maxFrames), std::to_string(job.timeoutSeconds),
+                             std::to_string(job.cpuSeconds)});
         }
         const std::string what = IsArray(r.get()) && r->elements > 0 ? Str(r->element[0]) : "";
         if (what == "verdict") {
@@ -430,6 +432,8 @@ void RedisReplayWorkers::Work(int index) {
                     static_cast<long>(fc::ParseWholeNumber(f["frames"], 0, INT64_MAX).value_or(0));
                 settings.timeoutSeconds =
                     static_cast<int>(fc::ParseWholeNumber(f["timeout"], 1, 86400).value_or(60));
+                settings.cpuSeconds = static_cast<int>(
+                    fc::ParseWholeNumber(f["cpu"], 1, 86400).value_or(settings.timeoutSeconds));
                 {
                     std::lock_guard lock(m_runningMutex);
                     m_running[id] = consumer;

@@ -262,6 +262,10 @@ std::optional<GameProcess> SpawnGame(const ReplaySettings& settings, const std::
     }
     // Replays are batch work: the server's own threads, answering queries, come first.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 10);
+    // Its processor budget, counted by the kernel: SIGXCPU at the budget, SIGKILL a second on.
+    const rlimit cpu{static_cast<rlim_t>(settings.cpuSeconds),
+                     static_cast<rlim_t>(settings.cpuSeconds) + 1};
+    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
     return GameProcess{pid, out[0]};
 }
 
@@ -337,9 +341,14 @@ ReplayResult Replay(const std::string& record, const ReplaySettings& settings) {
     ::close(game->output);
     double cpuSeconds = 0;
     const int exit = WaitForGame(game->pid, timedOut, cpuSeconds);
-    ReplayResult result = timedOut ? Failed("the replay took longer than " +
-                                            std::to_string(settings.timeoutSeconds) + " s")
-                                   : ReadOutcome(exit, output);
+    const bool overBudget =
+        !timedOut && WIFSIGNALED(exit) && (WTERMSIG(exit) == SIGXCPU || WTERMSIG(exit) == SIGKILL);
+    ReplayResult result = timedOut     ? Failed("the replay took longer than " +
+                                                std::to_string(settings.timeoutSeconds) + " s")
+                          : overBudget ? Failed("the replay took more than " +
+                                                std::to_string(settings.cpuSeconds) +
+                                                " s of processor time")
+                                       : ReadOutcome(exit, output);
     result.cpuSeconds = cpuSeconds;
     return result;
 }

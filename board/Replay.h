@@ -40,7 +40,10 @@ struct ReplaySettings {
     std::string game;        ///< the frostclimb executable that replays this version's records
     long long seed = 0;      ///< the ticket's seed: the game refuses a record of another
     long maxFrames = 0;      ///< --frames for the run
-    int timeoutSeconds = 60; ///< the run is killed after this long
+    /// Processor time the run may take, its start included: what the replay may cost. Counted
+    /// by the kernel, so that a busy machine slows a replay without refusing it.
+    int cpuSeconds = 60;
+    int timeoutSeconds = 60; ///< wall time after which a stalled run is killed
 };
 
 struct ReplayResult {

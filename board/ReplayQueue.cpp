@@ -18,6 +18,7 @@ std::optional<std::shared_future<ReplayResult>> LocalReplayQueue::Run(const std:
     settings.game = job.game;
     settings.seed = job.seed;
     settings.maxFrames = job.maxFrames;
+    settings.cpuSeconds = job.cpuSeconds;
     settings.timeoutSeconds = job.timeoutSeconds;
     // The job holds its own copy of the record: a request that gave up leaves nothing dangling.
     auto submitted = m_pool.Submit([this, key, record = job.record, settings] {

@@ -25,6 +25,7 @@ struct ReplayJob {
     std::string game;
     long long seed = 0;
     long maxFrames = 0;
+    int cpuSeconds = 60;
     int timeoutSeconds = 60;
 };
 

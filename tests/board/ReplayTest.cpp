@@ -48,6 +48,26 @@ TEST(ReplayTest, ARunPastItsTimeIsKilledWithWhatItStarted) {
     EXPECT_EQ(state, "gone") << "the game's own child is still running";
 }
 
+// A replay is bounded by the processor time it takes, not by the clock: a run that spins is
+// stopped at its budget long before its wall time runs out.
+TEST(ReplayTest, ARunPastItsProcessorBudgetIsStopped) {
+    fc::test::TempDir dir("replay-cpu");
+    const std::string game = dir.File("spin.sh");
+    std::ofstream(game) << "#!/bin/sh\nwhile :; do :; done\n";
+    ::chmod(game.c_str(), 0755);
+    ReplaySettings settings;
+    settings.game = game;
+    settings.seed = 1;
+    settings.maxFrames = 100;
+    settings.cpuSeconds = 1;
+    settings.timeoutSeconds = 60;
+    const ReplayResult r = Replay("version 1\nseed 1\n", settings);
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(r.error, "the replay took more than 1 s of processor time");
+    EXPECT_GE(r.cpuSeconds, 0.9);
+    EXPECT_LT(r.cpuSeconds, 3.0);
+}
+
 TEST(ReplayTest, AMissingGameOrAGarbledStatusIsAFailureNotACrash) {
     ReplaySettings settings;
     settings.game = "/nonexistent/frostclimb";
@@ -169,14 +189,15 @@ TEST(ReplaySettingsTest, TheFramesAndTimeOfAReplayFollowItsRecord) {
         h.onePlay = c.onePlay;
         const ReplaySettings r = ReplaySettingsFor(server, h, 7);
         EXPECT_EQ(r.maxFrames, c.frames) << c.lastInput;
-        EXPECT_EQ(r.timeoutSeconds, c.seconds) << c.lastInput;
+        EXPECT_EQ(r.cpuSeconds, c.seconds) << c.lastInput;
+        EXPECT_EQ(r.timeoutSeconds, 60) << "wall time only stops a stalled run";
         EXPECT_EQ(r.seed, 7);
     }
     server.replayFramesPerSecond = 1000;
     RecordHeader hour;
     hour.version = 1;
     hour.lastInput = 216000;
-    EXPECT_EQ(ReplaySettingsFor(server, hour, 7).timeoutSeconds, 60) << "capped";
+    EXPECT_EQ(ReplaySettingsFor(server, hour, 7).cpuSeconds, 60) << "capped";
 }
 
 TEST(ReplayTest, TheTicketLineIsLeftOutOfTheGamesCopy) {

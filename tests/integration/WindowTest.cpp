@@ -348,20 +348,23 @@ TEST(WindowTest, AWideWindowShowsAPortraitFrameAndF11GoesFullScreenAndBack) {
     const double winX = window->g.at("X"), winY = window->g.at("Y");
     const double winW = window->g.at("WIDTH"), winH = window->g.at("HEIGHT");
     EXPECT_GT(winW, winH) << "the window keeps the wide screen's shape: " << window->geometry;
-    std::this_thread::sleep_for(500ms);
 
     // The sides of the window (a tenth of its width in from each edge) are drawn, dimmer than
-    // the frame in the middle.
+    // the frame in the middle. The home screen may still be fading in on a busy machine: the
+    // picture is taken again until it holds, for a few seconds.
     auto looks = [&](const std::string& name, double x0, double y0, double w, double h) {
         const std::string shot = tmp.File(name + ".png");
-        fc::test::RunCommand(x + "import -window root " + shot);
         const long side = std::lround(w / 20), height = std::lround(h / 2);
-        const double left =
-            Mean(shot, std::lround(x0 + w / 10), std::lround(y0 + h / 4), side, height);
-        const double right =
-            Mean(shot, std::lround(x0 + w - w / 10 - side), std::lround(y0 + h / 4), side, height);
-        const double middle =
-            Mean(shot, std::lround(x0 + w / 2 - side / 2), std::lround(y0 + h / 4), side, height);
+        double left = 0, right = 0, middle = 0;
+        WaitFor(8s, [&] {
+            fc::test::RunCommand(x + "import -window root " + shot);
+            left = Mean(shot, std::lround(x0 + w / 10), std::lround(y0 + h / 4), side, height);
+            right = Mean(shot, std::lround(x0 + w - w / 10 - side), std::lround(y0 + h / 4), side,
+                         height);
+            middle = Mean(shot, std::lround(x0 + w / 2 - side / 2), std::lround(y0 + h / 4), side,
+                          height);
+            return left > 0.02 && right > 0.02 && middle > left;
+        });
         EXPECT_GT(left, 0.02) << name;
         EXPECT_GT(right, 0.02) << name;
         EXPECT_GT(middle, left) << name;
