@@ -256,9 +256,10 @@ bool HostLoop::TakeScreenshots() {
 }
 
 int HostLoop::Finish() {
-    // Board requests on their way get up to 10 s; what is left waits for the next start.
+    // Board requests on their way get up to 10 s, unless a signal asks to end; what is left
+    // waits in the outbox for the next start.
     if (m_board) {
-        m_board->Finish(std::chrono::seconds(10));
+        m_board->Finish(std::chrono::seconds(10), HostSettings::TerminateAsked);
         m_board->Poll();
     }
     // Read before the quit hooks: the manager drops its saved data when the application quits.
