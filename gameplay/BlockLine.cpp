@@ -37,7 +37,8 @@ bool PictureReaches(const fc::GameObject& o, float y) {
     if (!o.ActiveSelf()) return false;
     const fc::SpriteRenderer* sr = o.GetComponent<fc::SpriteRenderer>();
     if (sr && sr->Enabled() && sr->Sprite()) {
-        const float h = sr->Sprite()->WorldSize().y * o.LossyScale().y * (sr->FlipY() ? -1.0f : 1.0f);
+        const float h =
+            sr->Sprite()->WorldSize().y * o.LossyScale().y * (sr->FlipY() ? -1.0f : 1.0f);
         const float y0 = o.Position().y - sr->Sprite()->Pivot().y * h;
         if (std::max(y0, y0 + h) >= y) return true;
     }
