@@ -1,6 +1,7 @@
 // One headless frame of the real play scene while the autoplay bot plays.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -27,12 +28,19 @@ struct BotPlay {
         engine->RegisterScene("PlayScene", BuildPlayScene);
         engine->LoadSceneNow("PlayScene");
     }
-    // A host frame: input, the bot's finger, the interface step, the engine step.
-    void Frame() {
+    // A host frame: input, the bot's finger, the interface step, the engine step. Returns the
+    // seconds of the frame without the bot's part.
+    double Frame() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
         fc::Input::Get().BeginFrame();
+        const Clock::time_point botStart = Clock::now();
         bot.Update(*engine);
+        const Clock::time_point botEnd = Clock::now();
         fc::UiEventSystem::Process(*engine, fc::Input::Get());
         engine->Step(fc::Time::FIXED_FRAME);
+        const Clock::time_point end = Clock::now();
+        return std::chrono::duration<double>((botStart - start) + (end - botEnd)).count();
     }
     bool Over() const {
         const PlayScene* s = engine->FindObjectOfType<PlayScene>();
@@ -61,5 +69,24 @@ void BM_PlayFrame(benchmark::State& state) {
         static_cast<double>(play->engine->FindObjectOfType<PlayScene>()->GetScore().GetValue());
 }
 BENCHMARK(BM_PlayFrame);
+
+// The same frames without the bot's part: what the game itself costs a frame, to set beside
+// BM_Box2DStepOnly.
+void BM_PlayFrameWithoutBot(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "frostclimb-bench-play";
+    std::filesystem::create_directories(dir);
+    fc::SetDataDir(dir.string());
+    fc::Screen::SetDeviceSize(640, 1136);
+    auto play = std::make_unique<BotPlay>();
+    for (int i = 0; i < 600; ++i) play->Frame();
+    for (auto _ : state) {
+        state.SetIterationTime(play->Frame());
+        if (play->Over()) {
+            play = std::make_unique<BotPlay>();
+            for (int i = 0; i < 600; ++i) play->Frame();
+        }
+    }
+}
+BENCHMARK(BM_PlayFrameWithoutBot)->UseManualTime();
 
 }  // namespace

@@ -31,6 +31,21 @@ void RaiseToPictureTops(const fc::GameObject& o, float& top) {
     }
     for (size_t i = 0; i < o.ChildCount(); ++i) RaiseToPictureTops(*o.Child(i), top);
 }
+
+// RaiseToPictureTops, stopping as soon as `top` reaches `y`.
+bool PictureReaches(const fc::GameObject& o, float y) {
+    if (!o.ActiveSelf()) return false;
+    const fc::SpriteRenderer* sr = o.GetComponent<fc::SpriteRenderer>();
+    if (sr && sr->Enabled() && sr->Sprite()) {
+        const float h =
+            sr->Sprite()->WorldSize().y * o.LossyScale().y * (sr->FlipY() ? -1.0f : 1.0f);
+        const float y0 = o.Position().y - sr->Sprite()->Pivot().y * h;
+        if (std::max(y0, y0 + h) >= y) return true;
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (PictureReaches(*o.Child(i), y)) return true;
+    return false;
+}
 }  // namespace
 
 void BlockLine::Wire(const Wiring& wiring) {
@@ -145,6 +160,10 @@ float BlockLine::VisibleTopY() const {
     float top = Object().Position().y;
     RaiseToPictureTops(Object(), top);
     return top;
+}
+
+bool BlockLine::ShowsAbove(float y) const {
+    return Object().Position().y >= y || PictureReaches(Object(), y);
 }
 
 void BlockLine::ShowPlusPommetSpine() {

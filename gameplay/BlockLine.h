@@ -61,6 +61,9 @@ public:
     /// pieces with their snow, ice blocks, the item); the line's own height when it draws
     /// nothing. The line is out of view below once this is under the view's lower edge.
     float VisibleTopY() const;
+    /// VisibleTopY() >= y, found without measuring every picture: the walk stops at the first
+    /// one that reaches y (the recycling asks this of every line at every climb).
+    bool ShowsAbove(float y) const;
 
     const std::vector<Block*>& Blocks() const { return m_blockList; }
     fc::BoxCollider* CameraMoveBox() const { return m_cameraMoveBox; }

@@ -99,7 +99,7 @@ void BlockLineMaker::RemoveBlockLine(float cameraY) {
     const std::vector<BlockLine*> present = m_blockLineList;
     for (BlockLine* line : present) {
         // Its pictures reach above its height: it leaves once none of them shows.
-        if (!(line->VisibleTopY() < bottom)) continue;
+        if (line->ShowsAbove(bottom)) continue;
         m_blockLineList.erase(std::find(m_blockLineList.begin(), m_blockLineList.end(), line));
         line->Object().SetActive(false);
         m_blockLineStack.push_back(&line->Object());

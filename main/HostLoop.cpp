@@ -10,12 +10,14 @@
 
 #include "app/GameManager.h"
 #include "content/GameScenes.h"
+#include "content/GeneratedAssets.h"
 #include "gameplay/PlayScene.h"
 #include "main/FrameTimes.h"
 #include "main/HostSettings.h"
 #include "main/InputRecorder.h"
 #include "main/InputScript.h"
 #include "main/Options.h"
+#include "main/PictureWarmup.h"
 #include "main/RunChecks.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -38,6 +40,8 @@ namespace {
 // --until-gameover stops this many frames after the last game over it waits for, so that the
 // score submission and the result screen of that play are in the trace.
 constexpr long AFTER_GAMEOVER_FRAMES = 120;
+// A window's decoding ahead per drawn frame: well inside the 16.7 ms a frame waits anyway.
+constexpr std::chrono::microseconds WARMUP_BUDGET{4000};
 
 // A ticket may need the player made first: two requests, each within its time-out.
 constexpr std::chrono::milliseconds TICKET_WAIT{2 * fc::BoardLeaderboard::TRANSFER_TIMEOUT_MS};
@@ -108,6 +112,8 @@ bool HostLoop::Open() {
     // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless).
     m_display->SetTimerPacing(!m_options.headless);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
+    // Headless runs draw a screenshot's frame at most: nothing to smooth.
+    if (!m_options.headless) m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")));
     m_engine.LoadSceneNow("Start");
     if (m_options.displayStep)
         m_lengths.emplace(m_options.displayStep->first, m_options.displayStep->second,
@@ -154,6 +160,7 @@ void HostLoop::RunDrawnFrame() {
     }
     if (!m_options.headless && !drawn) m_display->DrawFrame(m_engine);
     m_display->Present();
+    if (m_warmup && !m_warmup->Done()) m_warmup->Step(WARMUP_BUDGET);
     if (m_options.headless && m_options.realtime) PaceHeadless(real);
 }
 
@@ -256,9 +263,10 @@ bool HostLoop::TakeScreenshots() {
 }
 
 int HostLoop::Finish() {
-    // Board requests on their way get up to 10 s; what is left waits for the next start.
+    // Board requests on their way get up to 10 s, unless a signal asks to end; what is left
+    // waits in the outbox for the next start.
     if (m_board) {
-        m_board->Finish(std::chrono::seconds(10));
+        m_board->Finish(std::chrono::seconds(10), HostSettings::TerminateAsked);
         m_board->Poll();
     }
     // Read before the quit hooks: the manager drops its saved data when the application quits.

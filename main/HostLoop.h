@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/FrameStepper.h"
+#include "main/PictureWarmup.h"
 #include "main/RunPlays.h"
 #include "main/ScriptPlayer.h"
 #include "platform/core/Engine.h"
@@ -81,6 +82,7 @@ private:
     long m_frame = 0;  // logic frames run
     FrameStepper m_stepper;
     std::optional<DrawnFrameLengths> m_lengths;  // --display-step
+    std::optional<PictureWarmup> m_warmup;       // a window's pictures, decoded ahead
     long m_stopAt = -1;
     std::string m_exitReason = "quit";
     std::chrono::steady_clock::time_point m_last;

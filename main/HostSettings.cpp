@@ -27,6 +27,7 @@ namespace {
 // How long a headless frame waits for a transfer it sees start (once per transfer).
 constexpr std::chrono::milliseconds HEADLESS_SETTLE{1000};
 
+constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 volatile std::sig_atomic_t s_terminate = 0;
 extern "C" void OnTerminate(int) { s_terminate = 1; }
 
@@ -83,11 +84,15 @@ HostSettings::HostSettings(const Options& options, const RunPlan& plan, InputRec
         {[&] { fc::PictureJobs::SetInline(options.headless); }, fc::PictureJobs::Finish},
         {[&] { fc::GameServices::SetSignInAllowed(!options.signedOut); }, nullptr},
         {[&] { fc::Ads::SetNoAds(options.noAds); }, nullptr},
+        // A hang-up or an interrupt ends the run as SIGTERM does: the status line, the record's
+        // quit, no wait for the board. Set before the display opens, which then keeps them.
         {[] {
              s_terminate = 0;
-             std::signal(SIGTERM, OnTerminate);
+             for (int sig : TERMINATING_SIGNALS) std::signal(sig, OnTerminate);
          },
-         [] { std::signal(SIGTERM, SIG_DFL); }},
+         [] {
+             for (int sig : TERMINATING_SIGNALS) std::signal(sig, SIG_DFL);
+         }},
         {[&] { Http().SetReplay(plan.script.downloads); }, [] { Http().SetReplay({}); }},
         {[&] { Http().SetOffline(options.offline); }, [] { Http().SetOffline(false); }},
         // Headless frames outrun any network: a quick answer lands in the next frame, as in a

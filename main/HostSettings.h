@@ -30,7 +30,8 @@ public:
 
     /// The --board leaderboard the game services route to; null without one.
     const std::shared_ptr<fc::BoardLeaderboard>& Board() const { return m_board; }
-    /// SIGTERM came since the settings were made: the run ends as closing the window does.
+    /// SIGTERM, SIGINT or SIGHUP came since the settings were made: the run ends as closing the
+    /// window does, and the board's wait at exit ends at once.
     static bool TerminateAsked();
 
 private:

@@ -490,14 +490,25 @@ void BoardLeaderboard::Poll() {
     for (auto& result : results) result();
 }
 
-bool BoardLeaderboard::Finish(std::chrono::milliseconds limit) {
+bool BoardLeaderboard::Finish(std::chrono::milliseconds limit,
+                              const std::function<bool()>& giveUp) {
+    // How often a wait asks whether to give up: a signal cannot wake the condition variable.
+    constexpr std::chrono::milliseconds GIVE_UP_POLL{20};
     std::unique_lock lock(m_mutex);
     auto idle = [this] {
         for (int lane = 0; lane < LANES; ++lane)
             if (!m_jobs[lane].empty() || m_busy[lane]) return false;
         return true;
     };
-    const bool inTime = m_idle.wait_for(lock, limit, idle);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool inTime = idle();
+    while (!inTime && !(giveUp && giveUp())) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        const auto slice =
+            giveUp ? std::min<std::chrono::steady_clock::duration>(left, GIVE_UP_POLL) : left;
+        inTime = m_idle.wait_for(lock, slice, idle);
+    }
     // What is left fails at once; the jobs still store what they must (a report, a used
     // ticket), so nothing is lost.
     m_cutOff = true;

@@ -90,7 +90,9 @@ public:
     void Poll();
     /// Waits up to `limit` for every queued and running request, then cuts off what is left
     /// (kept for the next start) and stops the thread. True when all finished in time.
-    bool Finish(std::chrono::milliseconds limit);
+    /// `giveUp`, when given, is asked every few milliseconds: true ends the wait at once (a
+    /// signal asked the process to end).
+    bool Finish(std::chrono::milliseconds limit, const std::function<bool()>& giveUp = nullptr);
     /// Requests queued or running.
     size_t Pending() const;
 

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +16,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/TempDataDir.h"
@@ -271,6 +277,52 @@ TEST(BoardRunTest, TheRunWaitsForAReportInFlightAndKeepsOneThatNeverAnswers) {
     RankedRound(second, board.Url());
     EXPECT_EQ(StoreColumn(second, "SELECT COUNT(*) FROM board_outbox"),
               std::vector<std::string>{"1"});
+}
+
+TEST(BoardRunTest, ASignalDuringTheWaitAtExitEndsTheRunAndKeepsTheReport) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        Board board;
+        TempDataDir dir;
+        FirstStart(dir, board.Url());
+        board.server.SetNoAnswer("/v1/scores");
+        const std::string status = dir.Path() + "/status.json";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::freopen(status.c_str(), "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            const std::string url = board.Url();
+            ::execl(FROSTCLIMB_BIN, FROSTCLIMB_BIN, "--headless", "--server",
+                    "file:///nonexistent-frostclimb-content/", "--autoplay", "human",
+                    "--until-gameover", "--seed", "5", "--board", url.c_str(), "--data-dir",
+                    dir.Path().c_str(), "--status", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The report has gone out and will never be answered: the run ends 120 frames after its
+        // game over (a blink headless) and then waits for it.
+        const auto start = std::chrono::steady_clock::now();
+        while (board.Requests("POST", "/v1/scores").empty() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(board.Requests("POST", "/v1/scores").empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        int code = -1;
+        ASSERT_EQ(::waitpid(child, &code, WNOHANG), 0) << "the run did not wait for the board";
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(child, sig), 0);
+        ASSERT_EQ(::waitpid(child, &code, 0), child);
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        // Well below the 10 s the run would wait: the signal cut it short.
+        EXPECT_LT(took, std::chrono::seconds(3));
+        ASSERT_TRUE(WIFEXITED(code));
+        EXPECT_EQ(WEXITSTATUS(code), 0);
+        std::ifstream statusFile(status);
+        const std::string line{std::istreambuf_iterator<char>(statusFile), {}};
+        EXPECT_EQ(nlohmann::json::parse(line)["exit"], "gameover") << line;
+        EXPECT_EQ(StoreColumn(dir, "SELECT COUNT(*) FROM board_outbox"),
+                  std::vector<std::string>{"1"});
+    }
 }
 
 TEST(BoardRunTest, WithoutATicketThePlayStaysOnTheLocalBoard) {

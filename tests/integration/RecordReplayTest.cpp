@@ -227,44 +227,49 @@ TEST(RecordReplayTest, RecordedDrawnFramesLeaveTheLogicFramesAlone) {
     EXPECT_GT(OpeningFrames(dir.Path() + "/c.jsonl"), 60);
 }
 
-TEST(RecordReplayTest, SigtermEndsTheRunAsClosingTheWindowDoes) {
-    TempDataDir dir;
-    const std::string rec = dir.Path() + "/run.rec", status = dir.Path() + "/status.json";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::freopen(status.c_str(), "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        const std::string data = dir.Path() + "/a";
-        ::execl(FROSTCLIMB_BIN, FROSTCLIMB_BIN, "--headless", "--realtime", "--seed", "3",
-                "--server", "file:///nonexistent-frostclimb-content/", "--status", "--record",
-                rec.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+// A hang-up and an interrupt are taken as SIGTERM.
+TEST(RecordReplayTest, ATerminatingSignalEndsTheRunAsClosingTheWindowDoes) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        TempDataDir dir;
+        const std::string rec = dir.Path() + "/run.rec", status = dir.Path() + "/status.json";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::freopen(status.c_str(), "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            const std::string data = dir.Path() + "/a";
+            ::execl(FROSTCLIMB_BIN, FROSTCLIMB_BIN, "--headless", "--realtime", "--seed", "3",
+                    "--server", "file:///nonexistent-frostclimb-content/", "--status", "--record",
+                    rec.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Waits for the run to be under way: its record's first lines are written at once.
+        while (ReadText(rec).find("screen") == std::string::npos) ::usleep(10000);
+        ::usleep(200000);
+        ASSERT_EQ(::kill(child, sig), 0);
+        int code = -1;
+        ASSERT_EQ(::waitpid(child, &code, 0), child);
+        ASSERT_TRUE(WIFEXITED(code));
+        EXPECT_EQ(WEXITSTATUS(code), 0);
+        const auto s = nlohmann::json::parse(ReadText(status));
+        EXPECT_EQ(s["exit"], "quit");
+        const std::string record = ReadText(rec);
+        const long frames = s["frames"];
+        std::string quitLine = "\n";
+        quitLine += std::to_string(frames);
+        quitLine += " quit\n";
+        EXPECT_NE(record.find(quitLine), std::string::npos) << record;
+        // The replay stops in the same frame, for the same reason.
+        std::string out;
+        ASSERT_EQ(
+            RunGame("--status --input " + rec + NO_SERVER + " --data-dir " + dir.Path() + "/b",
+                    &out),
+            0);
+        const auto replayed = nlohmann::json::parse(out);
+        EXPECT_EQ(replayed["frames"], frames);
+        EXPECT_EQ(replayed["exit"], "quit");
     }
-    // Waits for the run to be under way: its record's first lines are written at once.
-    while (ReadText(rec).find("screen") == std::string::npos) ::usleep(10000);
-    ::usleep(200000);
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    int code = -1;
-    ASSERT_EQ(::waitpid(child, &code, 0), child);
-    ASSERT_TRUE(WIFEXITED(code));
-    EXPECT_EQ(WEXITSTATUS(code), 0);
-    const auto s = nlohmann::json::parse(ReadText(status));
-    EXPECT_EQ(s["exit"], "quit");
-    const std::string record = ReadText(rec);
-    const long frames = s["frames"];
-    std::string quitLine = "\n";
-    quitLine += std::to_string(frames);
-    quitLine += " quit\n";
-    EXPECT_NE(record.find(quitLine), std::string::npos) << record;
-    // The replay stops in the same frame, for the same reason.
-    std::string out;
-    ASSERT_EQ(
-        RunGame("--status --input " + rec + NO_SERVER + " --data-dir " + dir.Path() + "/b", &out),
-        0);
-    const auto replayed = nlohmann::json::parse(out);
-    EXPECT_EQ(replayed["frames"], frames);
-    EXPECT_EQ(replayed["exit"], "quit");
 }
 
 }  // namespace
