@@ -39,11 +39,10 @@ Comes with frostclimb-prefs, which reads and changes the saved data, and
 frostclimb-board, the leaderboard server that replays every submitted play.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The install writes the demo server's documents with their installed file:// addresses: it
-# must see the real prefix (/usr) and put the files under DESTDIR, not see a prefix inside
-# CPack's staging folder.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
+# The DEB generator installs with DESTDIR and this prefix, so the demo server's documents are
+# written with their installed file:// addresses (CPACK_SET_DESTDIR would put them in
+# CMAKE_INSTALL_PREFIX, /usr/local, instead).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Linked libraries come from dpkg-shlibdeps. SDL_image, SDL_mixer and libcurl are opened with
 # dlopen (ImageLib, MixerLib, CurlLib), so it cannot see them; the fonts are read from the paths
