@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "platform/render/Picture.h"
@@ -108,13 +110,15 @@ TEST(PackageTest, UnpackedPackageHoldsAndRunsTheGameOnItsOwnData) {
     {
         SCOPED_TRACE("desktop entry and icons");
         const std::string entry =
-            fc::ReadFile((root / "usr/share/applications/frostclimb.desktop").string()).value_or("");
+            fc::ReadFile((root / "usr/share/applications/frostclimb.desktop").string())
+                .value_or("");
         EXPECT_EQ(DesktopValue(entry, "Type"), "Application");
         EXPECT_TRUE(fs::is_regular_file(root / "usr/bin" / DesktopValue(entry, "Exec")));
         const std::string icon = DesktopValue(entry, "Icon");
         for (int size : {48, 64, 128, 256}) {
             const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-            const auto picture = ReadPicture(root / "usr/share/icons/hicolor" / dir / "apps" / (icon + ".png"));
+            const auto picture =
+                ReadPicture(root / "usr/share/icons/hicolor" / dir / "apps" / (icon + ".png"));
             ASSERT_TRUE(picture) << dir;
             EXPECT_EQ(picture->width, size);
             EXPECT_EQ(picture->height, size);
@@ -143,6 +147,48 @@ TEST(PackageTest, UnpackedPackageHoldsAndRunsTheGameOnItsOwnData) {
         EXPECT_GT(run("installed"), 50u);
         fs::remove(root / "usr/share/frostclimb/assets/pictures/logo_lark.png");
         EXPECT_EQ(run("without-lark"), 1u);
+    }
+    {
+        // The fifth game over's interstitial fills the screen with the unpacked poster, here
+        // painted over in one colour.
+        SCOPED_TRACE("unpacked interstitial");
+        const fs::path poster = root / "usr/share/frostclimb/assets/pictures/ad_interstitial.png";
+        auto original = ReadPicture(poster);
+        ASSERT_TRUE(original);
+        fc::Picture painted = *original;
+        for (size_t i = 0; i + 3 < painted.rgba.size(); i += 4) {
+            painted.rgba[i] = 0x12, painted.rgba[i + 1] = 0x9a, painted.rgba[i + 2] = 0x56;
+            painted.rgba[i + 3] = 0xff;
+        }
+        ASSERT_TRUE(painted.SavePng(poster.string()));
+        std::ostringstream script;
+        for (int f = 300; f < 4800; f += 20)
+            script << f << " press START\n"
+                   << f + 5 << " tap\n"
+                   << f + 10 << " tap\n"
+                   << f + 15 << " press RESTART\n";
+        std::ofstream(tmp.File("rounds.txt")) << script.str();
+        const std::string run = Quoted((root / "usr/bin/frostclimb").string()) +
+                                " --headless --server file:///nonexistent-frostclimb-content/" +
+                                " --seed 1 --frames 5000 --until-gameover 5 --input " +
+                                Quoted(tmp.File("rounds.txt"));
+        // Where it shows, from a first run's trace; the second run, the same play, saves it.
+        RunCommand(run + " --data-dir " + Quoted(tmp.File("ad1")) + " --trace " +
+                   Quoted(tmp.File("ad.jsonl")));
+        int shown = -1;
+        for (const auto& e : fc::test::ReadTrace(tmp.File("ad.jsonl")))
+            if (e["event"] == "ad" && e["kind"] == "interstitial" && e["action"] == "show")
+                shown = e["frame"];
+        ASSERT_GT(shown, 0);
+        const std::string shot = tmp.File("ad.png");
+        RunCommand(run + " --data-dir " + Quoted(tmp.File("ad2")) + " --screenshot " +
+                   std::to_string(shown + 10) + ":" + Quoted(shot));
+        const auto picture = ReadPicture(shot);
+        ASSERT_TRUE(picture);
+        const uint8_t* centre =
+            &picture->rgba[(size_t(picture->height / 2) * picture->width + picture->width / 2) * 4];
+        EXPECT_EQ((std::vector<int>{centre[0], centre[1], centre[2]}),
+                  (std::vector<int>{0x12, 0x9a, 0x56}));
     }
 }
 
