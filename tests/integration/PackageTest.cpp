@@ -145,6 +145,17 @@ TEST(PackageTest, UnpackedPackageHoldsAndRunsTheGameOnItsOwnData) {
             return picture ? Colours(*picture) : 0;
         };
         EXPECT_GT(run("installed"), 50u);
+        // The tools that come with it run from the same root: the prefs tool reads what the
+        // game saved.
+        int rc = -1;
+        const std::string prefs =
+            RunCommand(Quoted((root / "usr/bin/frostclimb-prefs").string()) + " --data-dir " +
+                           Quoted(tmp.File("installed")) + " dump",
+                       &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(prefs.find("BEST_SCORE = 0"), std::string::npos) << prefs;
+        RunCommand(Quoted((root / "usr/bin/frostclimb-board").string()) + " --help", &rc);
+        EXPECT_EQ(rc, 0);
         fs::remove(root / "usr/share/frostclimb/assets/pictures/logo_lark.png");
         EXPECT_EQ(run("without-lark"), 1u);
     }
