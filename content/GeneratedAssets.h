@@ -3,15 +3,12 @@
 
 #include <string>
 
-#include "BuildSettings.h"
 #include "platform/storage/InstallDir.h"
 
 /// `relative` under the generated assets, e.g. "music/MAIN.wav": those of the installation
 /// when the game runs installed, else those of the build.
 inline std::string AssetPath(const std::string& relative) {
-    const std::string installed = fc::InstalledDataDir();
-    return (installed.empty() ? std::string(BuildSettings::ASSET_BUILD_DIR) : installed + "/assets") + "/" +
-           relative;
+    return fc::GeneratedAssetDir() + "/" + relative;
 }
 
 /// The generated picture `name` (without folder or extension).

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <mutex>
 
-#include "BuildSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
 #include "platform/render/Picture.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/InstallDir.h"
 #include "platform/sdk/SdkPump.h"
 
 namespace fc {
@@ -101,7 +101,7 @@ void LoadSlot(Ads::Slot& slot) {
 }  // namespace
 
 std::string Ads::InterstitialPicturePath() {
-    return std::string(BuildSettings::ASSET_BUILD_DIR) + "/pictures/ad_interstitial.png";
+    return GeneratedAssetDir() + "/pictures/ad_interstitial.png";
 }
 
 namespace {

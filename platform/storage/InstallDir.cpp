@@ -28,4 +28,9 @@ std::string InstalledDataDir() {
     return dir;
 }
 
+std::string GeneratedAssetDir() {
+    const std::string installed = InstalledDataDir();
+    return installed.empty() ? std::string(BuildSettings::ASSET_BUILD_DIR) : installed + "/assets";
+}
+
 }  // namespace fc

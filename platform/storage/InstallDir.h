@@ -12,4 +12,8 @@ std::string InstalledDataDir(const std::string& exeDir);
 /// folder, whose paths BuildSettings names.
 std::string InstalledDataDir();
 
+/// The generated pictures and sounds: the installation's assets/ when the game runs installed,
+/// else the build's (BuildSettings::ASSET_BUILD_DIR).
+std::string GeneratedAssetDir();
+
 }  // namespace fc
