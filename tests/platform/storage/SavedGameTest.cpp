@@ -119,6 +119,58 @@ TEST(PrefsTool, AMissingFolderIsAnErrorAndIsNeverMade) {
     EXPECT_FALSE(fs::exists(parent.File("prefs.sqlite3")));
 }
 
+// Only what the game itself would save is set: anything else would be shown as it is (BEST -5).
+TEST(PrefsTool, SetTakesOnlyValuesTheGameWouldSave) {
+    TempDir scratch;
+    TempDir dir;
+    ASSERT_EQ(Prefs(dir.Path(), "set BEST_SCORE 40", scratch).code, 0);
+    ASSERT_EQ(Prefs(dir.Path(), "set SETTING_SOUND 1", scratch).code, 0);
+    struct Case {
+        const char* name;
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"BEST_SCORE", "0", true},
+        {"BEST_SCORE", "1234", true},
+        {"BEST_SCORE", "2147483647", true},
+        {"BEST_SCORE", "-5", false},
+        {"BEST_SCORE", "abc", false},
+        {"BEST_SCORE", "", false},
+        {"BEST_SCORE", "12abc", false},
+        {"BEST_SCORE", "2147483648", false},
+        {"BEST_SCORE", "+7", false},
+        {"BEST_SCORE", "007", false},
+        {"BEST_SCORE", " 7", false},
+        {"BEST_SCORE", "1.5", false},
+        {"SETTING_SOUND", "0", true},
+        {"SETTING_SOUND", "1", true},
+        {"SETTING_SOUND", "2", false},
+        {"SETTING_SOUND", "on", false},
+        {"SETTING_SOUND", "", false},
+        {"NO_SUCH_NAME", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " '" + c.value + "'");
+        const std::string name = c.name;
+        const std::string before = Prefs(dir.Path(), "get " + name, scratch).out;
+        const Outcome set = Prefs(dir.Path(), "set " + name + " '" + c.value + "'", scratch);
+        const Outcome get = Prefs(dir.Path(), "get " + name, scratch);
+        if (c.taken) {
+            EXPECT_EQ(set.code, 0) << set.err;
+            EXPECT_EQ(set.err, "");
+            EXPECT_EQ(get.out, std::string(c.value) + "\n");
+        } else {
+            EXPECT_EQ(set.code, 2);
+            EXPECT_EQ(Lines(set.err, name + (name == "NO_SUCH_NAME" ? " is not a name the game saves"
+                                                                     : " must be")),
+                      1u)
+                << set.err;
+            EXPECT_EQ(get.out, before) << "the save is left as it was";
+        }
+    }
+}
+
 TEST(PrefsTool, AChangeThatCannotBeWrittenFails) {
     TempDir scratch;
     TempDir dir;
