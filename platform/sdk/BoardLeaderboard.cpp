@@ -107,8 +107,8 @@ bool ValidTop(const nlohmann::json& b) {
 }
 
 bool ValidOwn(const nlohmann::json& b) {
-    return b.contains("name") && IsName(b["name"]) && IsCount(b, "best") &&
-           IsCount(b, "rank") && IsCount(b, "players");
+    return b.contains("name") && IsName(b["name"]) && IsCount(b, "best") && IsCount(b, "rank") &&
+           IsCount(b, "players");
 }
 
 // What a refusal says, for the trace line that drops it.

@@ -36,7 +36,8 @@ const std::string& LongName() {
 const std::string& ManyRows() {
     static const std::string body = [] {
         std::string rows;
-        for (int i = 0; i < 101; ++i) rows += std::string(i ? "," : "") + R"({"name":"x","score":1})";
+        for (int i = 0; i < 101; ++i)
+            rows += std::string(i ? "," : "") + R"({"name":"x","score":1})";
         return R"({"players": 101, "top": [)" + rows + "]}";
     }();
     return body;
@@ -230,8 +231,8 @@ TEST_F(BoardLeaderboardTest, AnAnswerNoBoardGivesIsNotKeptAndAskedForAgain) {
         for (size_t i = traced; i < lines.size(); ++i)
             results.push_back(lines[i]["request"].get<std::string>() + " " +
                               lines[i]["result"].get<std::string>());
-        EXPECT_NE(std::find(results.begin(), results.end(), std::string("POST ") + c.route +
-                                                                " unreadable"),
+        EXPECT_NE(std::find(results.begin(), results.end(),
+                            std::string("POST ") + c.route + " unreadable"),
                   results.end())
             << testing::PrintToString(results);
         EXPECT_FALSE(board->HeldTicket());
@@ -239,9 +240,9 @@ TEST_F(BoardLeaderboardTest, AnAnswerNoBoardGivesIsNotKeptAndAskedForAgain) {
             EXPECT_LE(r.Header("Authorization").size(), 7u + 256u) << r.target;
         // Only a good player is kept; it is asked for again at the next start.
         board.reset();
-        server.SetRoute(c.route, 200,
-                        std::string(c.route) == "/v1/players" ? good
-                                                              : R"({"ticket": 5, "seed": 99})");
+        server.SetRoute(
+            c.route, 200,
+            std::string(c.route) == "/v1/players" ? good : R"({"ticket": 5, "seed": 99})");
         board = Open(server.Url("/"));
         board->Start();
         FramesUntil([&] { return board->HeldTicket().has_value(); });
@@ -251,7 +252,8 @@ TEST_F(BoardLeaderboardTest, AnAnswerNoBoardGivesIsNotKeptAndAskedForAgain) {
 
     // A token kept by an older build unchecked is no account: a new player is made.
     board.reset();
-    Exec(store, ("DELETE FROM board_ticket; UPDATE board_account SET token = '" + huge + "'").c_str());
+    Exec(store,
+         ("DELETE FROM board_ticket; UPDATE board_account SET token = '" + huge + "'").c_str());
     const size_t asked = server.Requests().size();
     board = Open(server.Url("/"));
     board->Start();
