@@ -50,9 +50,41 @@ std::optional<nlohmann::json> ParseObject(const std::string& text) {
     return body;
 }
 
-// Ids and tickets are whatever the server made them, text or a whole number.
+// Sizes no board's answer comes near. What is kept is sent again on every later request (the
+// token in a header, an id in the address), so an answer past them would be refused for good.
+constexpr size_t MAX_TOKEN_CHARS = 256;
+constexpr size_t MAX_ID_CHARS = 64;
+constexpr size_t MAX_NAME_BYTES = 256;
+
+// A whole number that fits int64 (the parser keeps larger ones as unsigned or floating).
+bool IsInt64(const nlohmann::json& v) {
+    return v.is_number_integer() &&
+           (!v.is_number_unsigned() || v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX));
+}
+
+// Ids and tickets are whatever the server made them: a short word of letters, digits, '-' and
+// '_' (it goes into an address as it is), or a whole number of int64.
 bool IsId(const nlohmann::json& v) {
-    return (v.is_string() && !v.get<std::string>().empty()) || v.is_number_integer();
+    if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        return !text.empty() && text.size() <= MAX_ID_CHARS &&
+               std::all_of(text.begin(), text.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                          (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+               });
+    }
+    return IsInt64(v) && v.get<int64_t>() >= 0;
+}
+
+// The server's tokens are hexadecimal (lower case).
+bool IsToken(const std::string& text) {
+    return !text.empty() && text.size() <= MAX_TOKEN_CHARS &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool IsName(const nlohmann::json& v) {
+    return v.is_string() && v.get_ref<const std::string&>().size() <= MAX_NAME_BYTES;
 }
 
 std::string IdText(const nlohmann::json& v) {
@@ -60,22 +92,23 @@ std::string IdText(const nlohmann::json& v) {
 }
 
 bool IsCount(const nlohmann::json& body, const char* field) {
-    return body.contains(field) && body[field].is_number_integer() &&
-           body[field].get<int64_t>() >= 0;
+    return body.contains(field) && IsInt64(body[field]) && body[field].get<int64_t>() >= 0;
 }
 
 // The shapes the client relies on; anything else counts as no answer.
 bool ValidTop(const nlohmann::json& b) {
-    if (!IsCount(b, "players") || !b.contains("top") || !b["top"].is_array()) return false;
+    if (!IsCount(b, "players") || !b.contains("top") || !b["top"].is_array() ||
+        b["top"].size() > static_cast<size_t>(MAX_TOP_ROWS))
+        return false;
     return std::all_of(b["top"].begin(), b["top"].end(), [](const nlohmann::json& row) {
-        return row.is_object() && row.contains("name") && row["name"].is_string() &&
-               row.contains("score") && row["score"].is_number_integer();
+        return row.is_object() && row.contains("name") && IsName(row["name"]) &&
+               row.contains("score") && IsInt64(row["score"]);
     });
 }
 
 bool ValidOwn(const nlohmann::json& b) {
-    return b.contains("name") && b["name"].is_string() && IsCount(b, "best") &&
-           IsCount(b, "rank") && IsCount(b, "players");
+    return b.contains("name") && IsName(b["name"]) && IsCount(b, "best") && IsCount(b, "rank") &&
+           IsCount(b, "players");
 }
 
 // What a refusal says, for the trace line that drops it.
@@ -247,7 +280,8 @@ bool BoardLeaderboard::EnsurePlayer() {
             store.Prepare("SELECT player, token FROM board_account WHERE base = ?1");
         if (q.BindText(1, m_base).Step() == SqliteStatement::ROW) {
             nlohmann::json player = nlohmann::json::parse(q.Text(0), nullptr, false);
-            if (IsId(player) && !q.Text(1).empty())
+            // One kept by an older build unchecked: a new player is made in its place.
+            if (IsId(player) && IsToken(q.Text(1)))
                 m_account = std::make_unique<Account>(Account{player, q.Text(1)});
         }
     }
@@ -257,7 +291,7 @@ bool BoardLeaderboard::EnsurePlayer() {
     const auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
     if (!body || !body->contains("player") || !IsId((*body)["player"]) ||
         !body->contains("token") || !(*body)["token"].is_string() ||
-        (*body)["token"].get<std::string>().empty()) {
+        !IsToken((*body)["token"].get<std::string>())) {
         TraceReply("POST /v1/players", reply, reply.status == 200 ? "unreadable" : "failed");
         return false;
     }
@@ -372,8 +406,8 @@ void BoardLeaderboard::FetchTicket() {
         if (EnsurePlayer()) {
             const Reply reply = Call("POST", "/v1/tickets", "{}", true);
             const auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
-            if (body && body->contains("ticket") && body->contains("seed") &&
-                (*body)["seed"].is_number_integer())
+            if (body && body->contains("ticket") && IsId((*body)["ticket"]) &&
+                body->contains("seed") && IsInt64((*body)["seed"]))
                 ticket = Ticket{(*body)["ticket"], (*body)["seed"].get<long>()};
             if (ticket && ticket->Word().empty()) ticket.reset();
             if (ticket) {

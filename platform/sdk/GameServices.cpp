@@ -142,6 +142,8 @@ bool GameServices::DebugLogEnabled() {
 
 void GameServices::Activate() {
     const bool remembered = StoredSignIn();
+    // The local board writes in what the last run could not, before anything is shown.
+    if (FileExists(LocalLeaderboard::JournalPath(DataDir() + "/prefs.sqlite3"))) Board();
     std::lock_guard lock(s_mutex);
     if (!s_initialized)
         std::fprintf(stderr, "frostclimb: game services activated without InitializeInstance\n");

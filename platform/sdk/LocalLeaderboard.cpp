@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -12,7 +14,9 @@
 #include <sqlite3.h>
 
 #include "platform/sdk/SqliteFile.h"
+#include "platform/storage/PendingJournal.h"
 #include "platform/storage/RetryThread.h"
+#include "platform/text/TextUtil.h"
 
 namespace fc {
 namespace {
@@ -115,6 +119,19 @@ bool MayPass(int rc) {
            primary == SQLITE_IOERR;
 }
 
+std::string JournalOf(const std::string& path) { return LocalLeaderboard::JournalPath(path); }
+
+PendingJournal::Entry ToEntry(const PendingScore& s) {
+    return {"score", s.board, s.player, s.name, FormatInt(s.score), s.at};
+}
+
+std::optional<PendingScore> FromEntry(const std::string& path, const PendingJournal::Entry& e) {
+    if (e.size() != 6 || e[0] != "score") return std::nullopt;
+    const std::optional<int64_t> score = ParseWholeNumber(e[4]);
+    if (!score) return std::nullopt;
+    return PendingScore{path, e[1], e[2], e[3], *score, e[5]};
+}
+
 // Scores that could not be written at once, of every board file of the process: a thread
 // retries them so that the frame loop never waits for the file. Boards keep the best, so the
 // order of the writes does not matter.
@@ -133,16 +150,41 @@ public:
         m_retry.Wake();
     }
 
-    // At exit: one more go, bounded, then what is left is said lost.
+    // Scores of `journal` (for their file): it goes once they are written.
+    void AddFromJournal(std::vector<PendingScore> scores, const std::string& journal) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_journals.emplace(journal, scores.front().path);
+            for (PendingScore& s : scores) m_scores.push_back(std::move(s));
+        }
+        m_retry.Wake();
+    }
+
+    // At exit: one more go, bounded, then what is left goes to each file's journal, for the
+    // next start to write.
     ~PendingScores() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         while (!WriteAll() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        std::lock_guard writing(m_writing);
         std::lock_guard lock(m_mutex);
-        if (!m_scores.empty()) {
-            std::fprintf(stderr, "frostclimb: %zu leaderboard scores could not be written, lost\n",
-                         m_scores.size());
+        std::map<std::string, std::vector<PendingJournal::Entry>> byFile;
+        for (const PendingScore& s : m_scores) byFile[s.path].push_back(ToEntry(s));
+        for (const auto& [path, entries] : byFile) {
+            const PendingJournal journal(JournalOf(path));
+            std::string reason;
+            if (journal.Append(entries, &reason)) {
+                std::fprintf(stderr,
+                             "frostclimb: %zu leaderboard scores could not be written now; kept "
+                             "in %s, applied at next start\n",
+                             entries.size(), journal.Path().c_str());
+            } else {
+                std::fprintf(stderr,
+                             "frostclimb: %zu leaderboard scores could not be written, and not "
+                             "kept in %s either (%s): lost\n",
+                             entries.size(), journal.Path().c_str(), reason.c_str());
+            }
         }
     }
 
@@ -163,12 +205,25 @@ private:
         }
         std::lock_guard lock(m_mutex);
         m_scores.insert(m_scores.begin(), left.begin(), left.end());
+        // A journal whose file has no score left to write is done with.
+        for (auto it = m_journals.begin(); it != m_journals.end();) {
+            const bool waiting =
+                std::any_of(m_scores.begin(), m_scores.end(),
+                            [&](const PendingScore& s) { return s.path == it->second; });
+            if (waiting) {
+                ++it;
+            } else {
+                PendingJournal(it->first).Remove();
+                it = m_journals.erase(it);
+            }
+        }
         return m_scores.empty();
     }
 
-    std::mutex m_mutex;    // guards m_scores
+    std::mutex m_mutex;    // guards m_scores and m_journals
     std::mutex m_writing;  // one WriteAll at a time
     std::vector<PendingScore> m_scores;
+    std::map<std::string, std::string> m_journals;  // journal, the file of its scores
     // Last: stopped first.
     RetryThread m_retry{[this] { return WriteAll(); }};
 };
@@ -182,6 +237,45 @@ LocalLeaderboard::LocalLeaderboard(std::string databasePath, std::string localPl
       m_localPlayerName(std::move(localPlayerName)) {
     SqliteFile c = Connect(m_path);
     MigrateScores(c, m_localPlayer, m_localPlayerName);
+    ApplyJournal();
+}
+
+// Beside the board's file: the scores a run could not write before it ended.
+std::string LocalLeaderboard::JournalPath(const std::string& databasePath) {
+    return databasePath + ".pending-scores";
+}
+
+// Boards keep the best: a score written twice (a crash before the journal went) is harmless.
+void LocalLeaderboard::ApplyJournal() {
+    const PendingJournal journal(JournalOf(m_path));
+    if (!journal.Exists()) return;
+    size_t skipped = 0;
+    const std::vector<PendingJournal::Entry> entries = journal.Read(&skipped);
+    if (skipped > 0) {
+        std::fprintf(stderr, "frostclimb: %zu damaged lines of %s skipped\n", skipped,
+                     journal.Path().c_str());
+    }
+    std::vector<PendingScore> left;
+    size_t written = 0;
+    for (const PendingJournal::Entry& entry : entries) {
+        const std::optional<PendingScore> s = FromEntry(m_path, entry);
+        if (!s) continue;
+        const int rc = WriteScore(*s);
+        if (rc == SQLITE_OK) {
+            ++written;
+        } else if (MayPass(rc)) {
+            left.push_back(*s);
+        }
+    }
+    if (left.empty()) {
+        journal.Remove();
+    } else {
+        PendingScores::Instance().AddFromJournal(std::move(left), journal.Path());
+    }
+    if (written > 0) {
+        std::fprintf(stderr, "frostclimb: %zu leaderboard scores kept in %s written\n", written,
+                     journal.Path().c_str());
+    }
 }
 
 bool LocalLeaderboard::Submit(const std::string& board, const std::string& player,

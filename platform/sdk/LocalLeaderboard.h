@@ -11,11 +11,16 @@ namespace fc {
 /// player, in the SQLite file at `databasePath` (the key-value store's, through connections of
 /// its own, opened per call). Opening migrates the older one-row-per-report table `scores`
 /// once, in a transaction: each board's best row becomes the local player's (`scores` itself
-/// stays as it was, readable).
+/// stays as it was, readable). Scores that cannot be written are retried by a thread; those
+/// still unwritten at exit go to a journal beside the file (`<file>.pending-scores`), written
+/// by the next one opened on it.
 class LocalLeaderboard final : public Leaderboard {
 public:
     LocalLeaderboard(std::string databasePath, std::string localPlayer,
                      std::string localPlayerName);
+
+    /// The journal beside the board's file `databasePath`.
+    static std::string JournalPath(const std::string& databasePath);
 
     bool Submit(const std::string& board, const std::string& player, const std::string& name,
                 int64_t score) override;
@@ -26,6 +31,9 @@ public:
     std::optional<std::vector<std::string>> Boards() override;
 
 private:
+    // Writes what an earlier run kept in the journal beside the file.
+    void ApplyJournal();
+
     std::string m_path;
     std::string m_localPlayer;
     std::string m_localPlayerName;

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/storage/PendingJournal.h"
 #include "platform/storage/RetryThread.h"
 #include "platform/storage/SqliteJournal.h"
 #include "platform/storage/SqliteOpen.h"
@@ -306,6 +307,9 @@ int CheckpointHook(void* flag, sqlite3*, const char*, int pages);
 /// time, the thread's own connection.
 struct KeyValueStore::Writer {
     std::string path;
+    // What the last run could not write; removed once all of it is in the file.
+    std::unique_ptr<PendingJournal> journal;
+    bool journalUnwritten = false;  // under `writing`
     std::mutex mutex;  // guards the two below
     Changes unwritten;
     std::optional<std::chrono::steady_clock::time_point> lockedSince;
@@ -357,11 +361,20 @@ struct KeyValueStore::Writer {
         }
         // Rolled back on the way out.
         if (rc != SQLITE_OK) return rc;
-        std::lock_guard lock(mutex);
-        // What was committed again meanwhile stays for the next write.
-        for (const auto& [key, value] : batch) {
-            const auto it = unwritten.find(key);
-            if (it != unwritten.end() && it->second == value) unwritten.erase(it);
+        bool allWritten = false;
+        {
+            std::lock_guard lock(mutex);
+            // What was committed again meanwhile stays for the next write.
+            for (const auto& [key, value] : batch) {
+                const auto it = unwritten.find(key);
+                if (it != unwritten.end() && it->second == value) unwritten.erase(it);
+            }
+            allWritten = unwritten.empty();
+        }
+        // The journal's entries are written, or written over by later ones.
+        if (allWritten && journalUnwritten) {
+            journal->Remove();
+            journalUnwritten = false;
         }
         return SQLITE_OK;
     }
@@ -478,7 +491,54 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& dir) {
         std::fprintf(stderr, "frostclimb: saved data %s: %s\n", path.c_str(),
                      attempt.notice.c_str());
     }
-    return std::unique_ptr<KeyValueStore>(new KeyValueStore(attempt.db, path, attempt.readOnly));
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(attempt.db, path, attempt.readOnly));
+    // A read-only store leaves the journal for a start that can write.
+    if (!store->m_readOnly) store->ApplyJournal();
+    return store;
+}
+
+std::string KeyValueStore::JournalPath(const std::string& path) { return path + ".pending"; }
+
+void KeyValueStore::ApplyJournal() {
+    const PendingJournal& journal = *m_writer->journal;
+    if (!journal.Exists()) return;
+    size_t skipped = 0;
+    const std::vector<PendingJournal::Entry> entries = journal.Read(&skipped);
+    if (skipped > 0) {
+        std::fprintf(stderr, "frostclimb: %zu damaged lines of %s skipped\n", skipped,
+                     journal.Path().c_str());
+    }
+    {
+        std::lock_guard lock(m_writer->mutex);
+        // In the order written: a later entry of a key stands.
+        for (const PendingJournal::Entry& entry : entries) {
+            if (entry.size() == 3 && entry[0] == "set") {
+                m_writer->unwritten[entry[1]] = entry[2];
+            } else if (entry.size() == 2 && entry[0] == "delete") {
+                m_writer->unwritten[entry[1]] = std::nullopt;
+            }
+        }
+    }
+    std::lock_guard writing(m_writer->writing);
+    m_writer->journalUnwritten = true;
+    std::string reason;
+    const int rc = m_writer->Write(m_db, &reason);
+    if (rc != SQLITE_OK) {
+        // Kept in memory and retried like any commit; still in the journal until written.
+        m_writer->Failed(rc, reason);
+        m_writer->retry->Wake();
+        return;
+    }
+    m_writer->Written();
+    // Nothing to write (only damaged lines) removes it too.
+    if (m_writer->journalUnwritten) {
+        journal.Remove();
+        m_writer->journalUnwritten = false;
+    }
+    if (!entries.empty()) {
+        std::fprintf(stderr, "frostclimb: %zu changes kept in %s written to saved data %s\n",
+                     entries.size(), journal.Path().c_str(), m_path.c_str());
+    }
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::OpenForReading(const std::string& dir,
@@ -507,6 +567,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenForReading(const std::string& 
 KeyValueStore::KeyValueStore(sqlite3* db, std::string path, bool readOnly)
     : m_db(db), m_path(std::move(path)), m_readOnly(readOnly), m_writer(new Writer) {
     m_writer->path = m_path;
+    m_writer->journal = std::make_unique<PendingJournal>(JournalPath(m_path));
     if (!m_readOnly) {
         // Checkpoints are the only writes that wait for the disk: they go to the thread.
         sqlite3_wal_hook(m_db, CheckpointHook, &m_writer->checkpointWanted);
@@ -518,10 +579,29 @@ KeyValueStore::KeyValueStore(sqlite3* db, std::string path, bool readOnly)
 
 KeyValueStore::~KeyValueStore() {
     if (!m_readOnly && !Flush(EXIT_FLUSH)) {
-        // Said before as kept for later; now they are lost.
-        std::lock_guard lock(m_writer->mutex);
-        std::fprintf(stderr, "frostclimb: %zu changes to saved data %s could not be written, lost\n",
-                     m_writer->unwritten.size(), m_path.c_str());
+        // Nothing writes behind this any more: what is left goes to the journal, for the next
+        // start to write.
+        m_writer->retry.reset();
+        std::vector<PendingJournal::Entry> entries;
+        {
+            std::lock_guard lock(m_writer->mutex);
+            for (const auto& [key, value] : m_writer->unwritten)
+                entries.push_back(value ? PendingJournal::Entry{"set", key, *value}
+                                        : PendingJournal::Entry{"delete", key});
+        }
+        std::string reason;
+        if (m_writer->journal->Append(entries, &reason)) {
+            std::fprintf(stderr,
+                         "frostclimb: %zu changes to saved data %s could not be written now; "
+                         "kept in %s, applied at next start\n",
+                         entries.size(), m_path.c_str(), m_writer->journal->Path().c_str());
+        } else {
+            std::fprintf(stderr,
+                         "frostclimb: %zu changes to saved data %s could not be written, and not "
+                         "kept in %s either (%s): lost\n",
+                         entries.size(), m_path.c_str(), m_writer->journal->Path().c_str(),
+                         reason.c_str());
+        }
     }
     m_writer.reset();
     sqlite3_close_v2(m_db);

@@ -40,7 +40,8 @@ public:
     /// of the wrong shape is set aside alone (`prefs_unreadable_<n>`), its readable rows copied.
     /// A file that cannot be written (read-only folder or mount) is opened read-only and says so
     /// once. Returns nullptr only when no store can be had there at all (no folder, no file and
-    /// none can be made); that too is reported with one line on stderr.
+    /// none can be made); that too is reported with one line on stderr. What an earlier run
+    /// left in the journal (JournalPath) is taken in and written, its damaged lines skipped.
     static std::unique_ptr<KeyValueStore> Open(const std::string& dir);
 
     /// Opens an existing store to read it, changing nothing on disk: no folder or file is made,
@@ -49,9 +50,13 @@ public:
     static std::unique_ptr<KeyValueStore> OpenForReading(const std::string& dir,
                                                          std::string* error);
 
+    /// The journal beside the store file `path`: what a run could not write before it ended.
+    static std::string JournalPath(const std::string& path);
+
     /// Writes what was committed and not yet written, waiting at most a second and a half, then
-    /// closes the file; staged changes not committed are dropped. What could not be written is
-    /// said on stderr.
+    /// closes the file; staged changes not committed are dropped. What could not be written
+    /// even so is appended to the journal (JournalPath), which `Open` writes into the store at
+    /// the next start, and is said on stderr.
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -93,6 +98,9 @@ public:
 
 private:
     KeyValueStore(sqlite3* db, std::string path, bool readOnly);
+    // Takes in what the journal holds (whole lines only) and writes it; the journal goes once
+    // it is all in the file. Readable at once either way.
+    void ApplyJournal();
 
     using Changes = std::map<std::string, std::optional<std::string>>;
 

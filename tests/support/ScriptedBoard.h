@@ -12,7 +12,7 @@
 
 namespace fc::test {
 
-constexpr const char* TOKEN = "sekrit-token-4711";
+constexpr const char* TOKEN = "5ec417e470ce4711";
 constexpr long TICKET_SEED = 987654;
 
 // The board API as the server answers it.

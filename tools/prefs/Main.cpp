@@ -4,7 +4,9 @@
 //
 // dump and get only read: they never make, mend or set aside anything, so a damaged save stays
 // as it is for rescue. A data folder that does not exist is never made, by any command.
-// Exit status: 0 done, 1 absent value, no store or unreadable store, 2 bad command line.
+// set takes only the game's own names and values the game itself would save under them.
+// Exit status: 0 done, 1 absent value, no store or unreadable store, 2 bad command line (a
+// value the game would not save included).
 
 #include <chrono>
 #include <cstdio>
@@ -72,6 +74,26 @@ int Dump(const fc::KeyValueStore* store) {
     return 0;
 }
 
+// Why the game would never save `value` under `name`, or nullopt when it would: the sound
+// switch is "0" or "1" (SoundBtn), the best score the plain decimal of a score, which is never
+// below zero (what GameData::SaveData writes of a play's score). Anything else would be shown as
+// it is until the game writes it over.
+std::optional<std::string> NotStorable(const std::string& name, const std::string& value) {
+    if (name == CustomEnum::ToString(CustomEnum::GameDataKey::SETTING_SOUND)) {
+        if (value == "0" || value == "1") return std::nullopt;
+        return "must be 0 (off) or 1 (on)";
+    }
+    if (name == CustomEnum::ToString(CustomEnum::GameDataKey::BEST_SCORE)) {
+        const std::optional<int32_t> score = fc::ParseInt32(value);
+        if (score && *score >= 0 && fc::FormatInt(*score) == value) return std::nullopt;
+        return "must be a whole number from 0 to 2147483647, digits only";
+    }
+    std::string known;
+    for (const char* game : CustomEnum::GAME_DATA_KEY_NAMES)
+        known += std::string(known.empty() ? "" : ", ") + game;
+    return "is not a name the game saves (" + known + ")";
+}
+
 // Writes what `change` staged, waiting a while for another writer.
 int Write(const std::function<void()>& change) {
     fc::KeyValueStore* store = EncryptPlayerPrefs::Store();
@@ -111,6 +133,14 @@ int main(int argc, char** argv) {
                        (command == "get" && operands == 1) || (command == "set" && operands == 2) ||
                        (command == "delete" && operands == 1);
     if (!known) return Usage();
+
+    if (command == "set") {
+        if (const auto why = NotStorable(args[i], args[i + 1])) {
+            std::fprintf(stderr, "frostclimb-prefs: %s %s; \"%s\" not set\n", args[i].c_str(),
+                         why->c_str(), args[i + 1].c_str());
+            return 2;
+        }
+    }
 
     const std::string dir = fc::DataDir();
     if (!fc::DirectoryExists(dir)) {

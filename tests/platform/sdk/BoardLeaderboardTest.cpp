@@ -3,7 +3,9 @@
 #include "platform/sdk/BoardLeaderboard.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -23,14 +25,37 @@ using fc::BoardLeaderboard;
 using fc::GameServices;
 using fc::test::TestHttpServer;
 
-constexpr const char* TOKEN = "tok-31337";
+constexpr const char* TOKEN = "31337feedbeef";
+
+const std::string& LongName() {
+    static const std::string body =
+        R"({"players": 1, "top": [{"name": ")" + std::string(100000, 'n') + R"(", "score": 1}]})";
+    return body;
+}
+
+const std::string& ManyRows() {
+    static const std::string body = [] {
+        std::string rows;
+        for (int i = 0; i < 101; ++i)
+            rows += std::string(i ? "," : "") + R"({"name":"x","score":1})";
+        return R"({"players": 101, "top": [)" + rows + "]}";
+    }();
+    return body;
+}
+
+void Exec(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
 
 class BoardLeaderboardTest : public ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         ASSERT_TRUE(server.Start());
-        server.SetRoute("/v1/players", 200, R"({"player": 17, "token": "tok-31337"})");
+        server.SetRoute("/v1/players", 200, R"({"player": 17, "token": "31337feedbeef"})");
         server.SetRoute("/v1/tickets", 200, R"({"ticket": 5, "seed": 99})");
         server.SetRoute("/v1/top", 200,
                         R"({"players": 40, "top": [{"name": "Walrus-1", "score": 900},
@@ -127,6 +152,11 @@ TEST_F(BoardLeaderboardTest, AnAnswerOfAnotherShapeCountsAsNoneAndTheLastOneStan
         {200, R"({"players": 1, "top": [{"name": "x", "score": "12"}]})"},
         {200, R"({"players": -1, "top": []})"},
         {503, R"({"players": 1, "top": [{"name": "x", "score": 12}]})"},
+        // Past int64, a name no board gives, more rows than asked for at most.
+        {200, R"({"players": 1, "top": [{"name": "x", "score": 18446744073709551615}]})"},
+        {200, R"({"players": 9223372036854775808, "top": []})"},
+        {200, LongName().c_str()},
+        {200, ManyRows().c_str()},
     };
     auto top = [&] {
         auto rows = board->Top(Config::LEADERBOARD_STRING, fc::Leaderboard::Span::AllTime, 1);
@@ -157,6 +187,83 @@ TEST_F(BoardLeaderboardTest, AnAnswerOfAnotherShapeCountsAsNoneAndTheLastOneStan
     ASSERT_TRUE(done);
     EXPECT_EQ(top(), 900);
     EXPECT_EQ(board->Count(Config::LEADERBOARD_STRING, fc::Leaderboard::Span::AllTime), 2);
+}
+
+// What the client keeps it sends again on every later request (the token in a header, the id
+// in an address): an answer no board gives is no answer, nothing of it is kept, and a later
+// start asks again.
+TEST_F(BoardLeaderboardTest, AnAnswerNoBoardGivesIsNotKeptAndAskedForAgain) {
+    const std::string huge(100000, 'a');
+    const std::string good = R"({"player": 17, "token": "31337feedbeef"})";
+    const struct {
+        const char* route;
+        std::string body;
+    } bad[] = {
+        {"/v1/players", R"({"player": 17, "token": ")" + huge + R"("})"},
+        {"/v1/players", R"({"player": 17, "token": ")" + std::string(257, 'a') + R"("})"},
+        {"/v1/players", R"({"player": 17, "token": "31337-feed"})"},
+        {"/v1/players", R"({"player": 17, "token": "31337FEED"})"},
+        {"/v1/players", R"({"player": 18446744073709551615, "token": "31337feedbeef"})"},
+        {"/v1/players", R"({"player": 123456789012345678901234567890, "token": "31337feedbeef"})"},
+        {"/v1/players", R"({"player": -3, "token": "31337feedbeef"})"},
+        {"/v1/players", R"({"player": ")" + huge + R"(", "token": "31337feedbeef"})"},
+        {"/v1/players", R"({"player": "17/../top", "token": "31337feedbeef"})"},
+        {"/v1/tickets", R"({"ticket": 18446744073709551615, "seed": 99})"},
+        {"/v1/tickets", R"({"ticket": ")" + std::string(65, 't') + R"(", "seed": 99})"},
+        {"/v1/tickets", R"({"ticket": 5, "seed": 18446744073709551615})"},
+    };
+    const std::string store = DataFolder() + "/prefs.sqlite3";
+    board = Open(server.Url("/"));  // makes the board's tables
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.body.substr(0, 80));
+        board.reset();
+        Exec(store, "DELETE FROM board_account; DELETE FROM board_ticket");
+        server.SetRoute("/v1/players", 200, good);
+        server.SetRoute("/v1/tickets", 200, R"({"ticket": 5, "seed": 99})");
+        server.SetRoute(c.route, 200, c.body);
+        const size_t traced = Traced("board").size();
+        board = Open(server.Url("/"));
+        board->Start();
+        FramesUntil([&] { return !board->TicketComing() && board->Pending() == 0; });
+        board->Poll();
+        const auto lines = Traced("board");
+        std::vector<std::string> results;
+        for (size_t i = traced; i < lines.size(); ++i)
+            results.push_back(lines[i]["request"].get<std::string>() + " " +
+                              lines[i]["result"].get<std::string>());
+        EXPECT_NE(std::find(results.begin(), results.end(),
+                            std::string("POST ") + c.route + " unreadable"),
+                  results.end())
+            << testing::PrintToString(results);
+        EXPECT_FALSE(board->HeldTicket());
+        for (const auto& r : server.Requests())
+            EXPECT_LE(r.Header("Authorization").size(), 7u + 256u) << r.target;
+        // Only a good player is kept; it is asked for again at the next start.
+        board.reset();
+        server.SetRoute(
+            c.route, 200,
+            std::string(c.route) == "/v1/players" ? good : R"({"ticket": 5, "seed": 99})");
+        board = Open(server.Url("/"));
+        board->Start();
+        FramesUntil([&] { return board->HeldTicket().has_value(); });
+        ASSERT_TRUE(board->HeldTicket());
+        EXPECT_EQ(server.Requests().back().Header("Authorization"), "Bearer 31337feedbeef");
+    }
+
+    // A token kept by an older build unchecked is no account: a new player is made.
+    board.reset();
+    Exec(store,
+         ("DELETE FROM board_ticket; UPDATE board_account SET token = '" + huge + "'").c_str());
+    const size_t asked = server.Requests().size();
+    board = Open(server.Url("/"));
+    board->Start();
+    FramesUntil([&] { return board->HeldTicket().has_value(); });
+    ASSERT_TRUE(board->HeldTicket());
+    const auto requests = server.Requests();
+    ASSERT_GT(requests.size(), asked);
+    EXPECT_EQ(requests[asked].target, "/v1/players");
+    for (size_t i = asked; i < requests.size(); ++i)
+        EXPECT_LE(requests[i].Header("Authorization").size(), 7u + 256u) << requests[i].target;
 }
 
 }  // namespace

@@ -119,6 +119,50 @@ TEST(PrefsTool, AMissingFolderIsAnErrorAndIsNeverMade) {
     EXPECT_FALSE(fs::exists(parent.File("prefs.sqlite3")));
 }
 
+// Only what the game itself would save is set: anything else would be shown as it is (BEST -5).
+TEST(PrefsTool, SetTakesOnlyValuesTheGameWouldSave) {
+    TempDir scratch;
+    TempDir dir;
+    ASSERT_EQ(Prefs(dir.Path(), "set BEST_SCORE 40", scratch).code, 0);
+    ASSERT_EQ(Prefs(dir.Path(), "set SETTING_SOUND 1", scratch).code, 0);
+    struct Case {
+        const char* name;
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"BEST_SCORE", "0", true},          {"BEST_SCORE", "1234", true},
+        {"BEST_SCORE", "2147483647", true}, {"BEST_SCORE", "-5", false},
+        {"BEST_SCORE", "abc", false},       {"BEST_SCORE", "", false},
+        {"BEST_SCORE", "12abc", false},     {"BEST_SCORE", "2147483648", false},
+        {"BEST_SCORE", "+7", false},        {"BEST_SCORE", "007", false},
+        {"BEST_SCORE", " 7", false},        {"BEST_SCORE", "1.5", false},
+        {"SETTING_SOUND", "0", true},       {"SETTING_SOUND", "1", true},
+        {"SETTING_SOUND", "2", false},      {"SETTING_SOUND", "on", false},
+        {"SETTING_SOUND", "", false},       {"NO_SUCH_NAME", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " '" + c.value + "'");
+        const std::string name = c.name;
+        const std::string before = Prefs(dir.Path(), "get " + name, scratch).out;
+        const Outcome set = Prefs(dir.Path(), "set " + name + " '" + c.value + "'", scratch);
+        const Outcome get = Prefs(dir.Path(), "get " + name, scratch);
+        if (c.taken) {
+            EXPECT_EQ(set.code, 0) << set.err;
+            EXPECT_EQ(set.err, "");
+            EXPECT_EQ(get.out, std::string(c.value) + "\n");
+        } else {
+            EXPECT_EQ(set.code, 2);
+            EXPECT_EQ(
+                Lines(set.err, name + (name == "NO_SUCH_NAME" ? " is not a name the game saves"
+                                                              : " must be")),
+                1u)
+                << set.err;
+            EXPECT_EQ(get.out, before) << "the save is left as it was";
+        }
+    }
+}
+
 TEST(PrefsTool, AChangeThatCannotBeWrittenFails) {
     TempDir scratch;
     TempDir dir;
@@ -203,7 +247,7 @@ TEST(SavedGame, AFullDiskKeepsTheGameGoingAndLosesNothingSaved) {
     EXPECT_EQ(Prefs(mount.Path(), "get BEST_SCORE", scratch).out, "3\n");
 }
 
-TEST(SavedGame, AStoreLockedByAnotherProcessNeverHoldsUpTheGame) {
+TEST(SavedGame, AStoreLockedByAnotherProcessNeverHoldsUpTheGameNorLosesThePlay) {
     TempDir scratch;
     TempDir dir;
     ASSERT_EQ(Prefs(dir.Path(), "set BEST_SCORE 3", scratch).code, 0);
@@ -218,11 +262,31 @@ TEST(SavedGame, AStoreLockedByAnotherProcessNeverHoldsUpTheGame) {
     EXPECT_EQ(game.status["exit"], "gameover");
     const int best = game.status["best"].get<int>();
     ASSERT_GT(best, 3) << "the bot beats 3 on this level";
-    // Shown all along, said once (at exit, as the lock outlasts this short run), and the
-    // exit's last tries (the best score, the leaderboard) said lost.
+    // Shown all along, said once (at exit, as the lock outlasts this short run), and what the
+    // exit could not write (the best score, the leaderboard) kept beside the store.
     EXPECT_EQ(Lines(game.run.err, "cannot save"), 1u) << game.run.err;
-    EXPECT_EQ(Lines(game.run.err, "lost"), 2u) << game.run.err;
-    EXPECT_EQ(Prefs(dir.Path(), "get BEST_SCORE", scratch).out, "3\n");
+    EXPECT_EQ(Lines(game.run.err, "lost"), 0u) << game.run.err;
+    EXPECT_EQ(Lines(game.run.err, "applied at next start"), 2u) << game.run.err;
+    EXPECT_EQ(Lines(game.run.err, "prefs.sqlite3.pending,"), 1u) << game.run.err;
+    EXPECT_EQ(Lines(game.run.err, "prefs.sqlite3.pending-scores,"), 1u) << game.run.err;
+    EXPECT_EQ(Prefs(dir.Path(), "get BEST_SCORE", scratch).out, "3\n") << "not in the file yet";
+
+    // The next start writes it all in, and shows it.
+    const GameRun next = PlayOn(dir.Path(), "--frames 30", scratch);
+    EXPECT_EQ(next.run.code, 0) << next.run.err;
+    EXPECT_EQ(next.status["best"], best);
+    EXPECT_EQ(Prefs(dir.Path(), "get BEST_SCORE", scratch).out, std::to_string(best) + "\n");
+    EXPECT_FALSE(fs::exists(dir.File("prefs.sqlite3.pending")));
+    EXPECT_FALSE(fs::exists(dir.File("prefs.sqlite3.pending-scores")));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("prefs.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT MAX(score) FROM leaderboard", -1, &q, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(q, 0), best) << "the play's score is on the local board";
+    sqlite3_finalize(q);
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/sdk/LocalLeaderboard.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/PendingJournal.h"
 #include "tests/platform/storage/SmallMount.h"
 #include "tests/support/TempDir.h"
 
@@ -176,6 +177,108 @@ TEST(StoreUnderStress, ACommitLostAtExitIsSaid) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(said, "cannot save"), 1u) << said;
     EXPECT_EQ(Lines(said, "lost"), 1u) << said;
+}
+
+// The journal's lines as Append writes them.
+std::string JournalLines(const std::vector<PendingJournal::Entry>& entries) {
+    TempDir scratch;
+    std::string error;
+    EXPECT_TRUE(PendingJournal(scratch.File("lines")).Append(entries, &error)) << error;
+    return ReadBytes(scratch.File("lines"));
+}
+
+// A line damaged in its middle, then the first half of one the crash cut short.
+std::string DamagedAndTornLines() {
+    std::string damaged = JournalLines({{"set", "BEST_SCORE", "999999"}});
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'a' ? 'b' : 'a';
+    const std::string torn = JournalLines({{"set", "BEST_SCORE", "5"}});
+    return damaged + JournalLines({{"set", "extra", "yes"}}) + torn.substr(0, torn.size() / 2);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(StoreUnderStress, WhatALockHeldPastExitKeepsBackIsWrittenAtTheNextStart) {
+    TempDir dir;
+    const std::string file = dir.File(KeyValueStore::FILE_NAME);
+    const std::string journal = KeyValueStore::JournalPath(file);
+    {
+        auto store = KeyValueStore::Open(dir.Path());
+        ASSERT_NE(store, nullptr);
+        store->SetString("BEST_SCORE", "10");
+        store->SetString("old", "gone next");
+        ASSERT_TRUE(store->Commit());
+    }
+    OtherWriter other(file);
+    ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
+    testing::internal::CaptureStderr();
+    {
+        auto store = KeyValueStore::Open(dir.Path());
+        store->SetString("BEST_SCORE", "250");
+        store->SetString("SETTING_SOUND", "0");
+        store->DeleteKey("old");
+        EXPECT_FALSE(store->Commit());
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said, "3 changes"), 1u) << said;
+    EXPECT_EQ(Lines(said, "kept in " + journal + ", applied at next start"), 1u) << said;
+    EXPECT_EQ(Lines(said, "lost"), 0u) << said;
+    ASSERT_TRUE(fs::exists(journal));
+    const std::string kept = ReadBytes(journal) + DamagedAndTornLines();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"BEST_SCORE", "250"}, {"SETTING_SOUND", "0"}, {"extra", "yes"}};
+
+    // Started again with the lock still held: read at once, written once the lock goes.
+    WriteBytes(journal, kept);
+    testing::internal::CaptureStderr();
+    {
+        auto store = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(store->All(), expected);
+        EXPECT_TRUE(fs::exists(journal)) << "not written yet";
+        ASSERT_TRUE(other.Exec("ROLLBACK"));
+        EXPECT_TRUE(store->Flush(std::chrono::seconds(5)));
+        EXPECT_FALSE(fs::exists(journal));
+    }
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said, "2 damaged lines of " + journal + " skipped"), 1u) << said;
+    std::string problem;
+    EXPECT_EQ(KeyValueStore::OpenForReading(dir.Path(), &problem)->All(), expected) << problem;
+
+    // Applied twice (a crash before the journal went): the same.
+    for (int round = 0; round < 2; ++round) {
+        WriteBytes(journal, kept);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(KeyValueStore::Open(dir.Path())->All(), expected);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists(journal));
+    }
+}
+
+TEST(StoreUnderStress, LeaderboardScoresKeptAtExitAreWrittenAtTheNextStart) {
+    TempDir dir;
+    const std::string file = dir.File(KeyValueStore::FILE_NAME);
+    const std::string journal = file + ".pending-scores";
+    const std::string kept =
+        JournalLines({{"score", "board-1", "me", "Me", "300", "2026-12-31T10:00:00Z"},
+                      {"score", "board-1", "me", "Me", "120", "2026-12-31T11:00:00Z"},
+                      {"score", "board-2", "me", "Me", "7", "2026-12-31T12:00:00Z"}}) +
+        DamagedAndTornLines();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        WriteBytes(journal, kept);
+        testing::internal::CaptureStderr();
+        LocalLeaderboard board(file, "me", "Me");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(said, "2 damaged lines"), 1u) << said;
+        EXPECT_FALSE(fs::exists(journal));
+        // The best of each board, once.
+        const auto top = board.Top("board-1", Leaderboard::Span::AllTime, 10);
+        ASSERT_TRUE(top);
+        ASSERT_EQ(top->size(), 1u);
+        EXPECT_EQ(top->front().value, 300);
+        EXPECT_EQ(board.Count("board-2", Leaderboard::Span::AllTime), 1);
+    }
 }
 
 TEST(StoreUnderStress, AReadOnlyMountIsReadAndNeverWritten) {

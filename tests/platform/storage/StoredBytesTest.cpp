@@ -115,7 +115,7 @@ TEST_F(StoredBytes, GameServicesKeepAchievementIds) {
 TEST_F(StoredBytes, TheBoardClientKeepsTheRecordsOfItsReports) {
     test::TestHttpServer server;
     ASSERT_TRUE(server.Start());
-    server.SetRoute("/v1/players", 200, R"({"player": 17, "token": "tok-1"})");
+    server.SetRoute("/v1/players", 200, R"({"player": 17, "token": "70c1"})");
     server.SetRoute("/v1/tickets", 200, R"({"ticket": 5, "seed": 99})");
     server.SetRoute("/v1/scores", 200, R"({"accepted": true})");
     // The local board on a file of its own: a score it had to put off would outlive the folder.
