@@ -7,6 +7,7 @@ namespace fc {
 
 MixLimiter::MixLimiter(int frequency, int channels)
     : m_channels(std::max(1, channels)),
+      m_holdFrames(static_cast<int>(HOLD_SECONDS * static_cast<float>(std::max(1, frequency)))),
       m_release(1.0f -
                 std::exp(-1.0f / (RELEASE_SECONDS * static_cast<float>(std::max(1, frequency))))) {}
 
@@ -18,9 +19,15 @@ void MixLimiter::Process(float* samples, int frames) {
             frame[c] *= MASTER_GAIN;
             peak = std::max(peak, std::fabs(frame[c]));
         }
-        m_gain += (1.0f - m_gain) * m_release;
+        if (m_held > 0)
+            --m_held;
+        else
+            m_gain += (1.0f - m_gain) * m_release;
         // Lowered at once: a frame that would pass the ceiling never leaves.
-        if (peak * m_gain > CEILING) m_gain = CEILING / peak;
+        if (peak * m_gain > CEILING) {
+            m_gain = CEILING / peak;
+            m_held = m_holdFrames;
+        }
         for (int c = 0; c < m_channels; ++c) frame[c] *= m_gain;
     }
 }
