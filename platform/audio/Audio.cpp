@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
+#include "platform/audio/MixLimiter.h"
 #include "platform/audio/MixerLib.h"
 
 namespace fc {
@@ -23,6 +25,14 @@ bool s_tried = false;
 bool s_open = false;
 bool s_waiting = false;  // headless: opened on the first sound
 Audio::PlayListener s_listener;
+std::unique_ptr<MixLimiter> s_limiter;
+
+// The mixer sums in floats, which SDL never clips: the limiter sees the whole sum.
+void LimitMix(void*, Uint8* stream, int bytes) {
+    if (s_limiter)
+        s_limiter->Process(reinterpret_cast<float*>(stream),
+                           bytes / static_cast<int>(sizeof(float)) / s_limiter->Channels());
+}
 
 // The sound libraries beneath SDL (ALSA above all) print their own lines on stderr while they
 // look for a device; a player without a sound card gets one line from us instead.
@@ -51,7 +61,8 @@ private:
 
 bool OpenWithCurrentDriver() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix().OpenAudio(FREQUENCY, AUDIO_S16SYS, CHANNELS, CHUNK_SIZE) != 0) {
+    // Floats: summed in 16 bits, overlapping sounds would be clipped before any limiter.
+    if (Mix().OpenAudio(FREQUENCY, AUDIO_F32SYS, CHANNELS, CHUNK_SIZE) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -102,7 +113,9 @@ bool Audio::Open(bool headless) {
     if (!MixerLib::Get()) return false;
     Mix().Init(MIX_INIT_OGG);
     if (headless) {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // SDL's "disk" driver, when the player asks for it, records a headless run's sound.
+        const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+        if (!chosen || std::strcmp(chosen, "disk") != 0) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         s_open = OpenWithCurrentDriver();
     } else {
         {
@@ -121,6 +134,12 @@ bool Audio::Open(bool headless) {
         return false;
     }
     Mix().AllocateChannels(CHANNEL_POOL);
+    int frequency = FREQUENCY, channels = CHANNELS;
+    Uint16 format = AUDIO_F32SYS;
+    Mix().QuerySpec(&frequency, &format, &channels);
+    // Made before the mixer's thread is handed it.
+    s_limiter = std::make_unique<MixLimiter>(frequency, channels);
+    Mix().SetPostMix(LimitMix, nullptr);
     return true;
 }
 

@@ -12,13 +12,14 @@ class Audio final {
 public:
     using PlayListener = std::function<void(const std::string& clipName, bool loop)>;
 
-    /// Opens the mixer once; later calls return the first outcome. Headless runs use SDL's
-    /// "dummy" driver (no sound card needed, the mixer still runs), opened only when a sound
-    /// first plays or DeviceOpen() is asked: loading the mixer costs a quick start more than
-    /// anything else. Until then clips read their lengths from the files. A window run tries
-    /// the desktop's driver at once and falls back to "dummy". Clips and sources call this
-    /// themselves (windowed) when the host has not. Returns whether a device is open or, for
-    /// a headless run, waits to be opened.
+    /// Opens the mixer once; later calls return the first outcome. The mixer sums in floats and
+    /// its output passes a MixLimiter. Headless runs use SDL's "dummy" driver (no sound card
+    /// needed, the mixer still runs; SDL_AUDIODRIVER=disk records to SDL_DISKAUDIOFILE
+    /// instead), opened only when a sound first plays or DeviceOpen() is asked: loading the
+    /// mixer costs a quick start more than anything else. Until then clips read their lengths
+    /// from the files. A window run tries the desktop's driver at once and falls back to
+    /// "dummy". Clips and sources call this themselves (windowed) when the host has not.
+    /// Returns whether a device is open or, for a headless run, waits to be opened.
     static bool Init(bool headless);
     /// Whether a device is open; opens a headless run's waiting one first.
     static bool DeviceOpen();

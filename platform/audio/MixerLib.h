@@ -11,7 +11,7 @@ namespace fc {
     X(Init) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(LoadWAV)         \
     X(LoadMUS) X(MusicDuration) X(FreeChunk) X(FreeMusic) X(PlayChannel) X(PlayMusic)      \
     X(Volume) X(VolumeMusic) X(HaltChannel) X(HaltMusic) X(Pause) X(Resume) X(PauseMusic)  \
-    X(ResumeMusic) X(Playing) X(Paused) X(PlayingMusic) X(PausedMusic)
+    X(ResumeMusic) X(Playing) X(Paused) X(PlayingMusic) X(PausedMusic) X(SetPostMix)
 
 struct MixerLib {
 #define FC_MIXER_MEMBER(name) decltype(&::Mix_##name) name = nullptr;
