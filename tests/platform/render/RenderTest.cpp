@@ -377,6 +377,32 @@ TEST(TextRasterizer, WrapsAtSpacesAndBetweenCjkCharacters) {
     EXPECT_LE(word->width, 200);
 }
 
+// Set in real faces, the lines fall where the breaker allows: a Korean word stays whole and
+// a Japanese line never starts with the question mark.
+TEST(TextRasterizer, WrapsKoreanAtSpacesAndKeepsClosingPunctuationOnItsLine) {
+    struct Case {
+        const char* text;
+        const char* fitsExactly;  // the wrap width: what a break between any syllables fills
+        const char* widestLine;
+    };
+    const Case cases[] = {
+        {"연결 상태를 확인한 후", "연결 상태를 확", "연결 상태를"},
+        {"ゲームを終了しますか？", "ゲームを終了しますか", "ゲームを終了します"},
+        {"無法載入廣告，請。", "無法載入廣告", "無法載入廣"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Picture> fits = TextRasterizer::Render(c.fitsExactly, TextStyle{30});
+        const std::optional<Picture> widest = TextRasterizer::Render(c.widestLine, TextStyle{30});
+        ASSERT_TRUE(fits && widest) << c.text;
+        TextStyle wrapped{30};
+        wrapped.wrapWidth = fits->width;
+        const std::optional<Picture> block = TextRasterizer::Render(c.text, wrapped);
+        ASSERT_TRUE(block) << c.text;
+        EXPECT_EQ(block->width, widest->width) << c.text;
+        EXPECT_GE(block->height, 2 * widest->height) << c.text;
+    }
+}
+
 TEST_F(RenderTest, InterfaceTextDrawsInsideItsRectInItsColour) {
     GameObject* canvasObj = engine.CreateObject("Canvas");
     canvasObj->AddComponent<Canvas>();
