@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/text/Bidi.h"
 #include "platform/text/LineBreak.h"
 
 namespace fc {
@@ -24,6 +25,15 @@ enum FontFace { PRIMARY = 0, FALLBACK = 1, HANGUL = 2, FACE_COUNT = 3 };
 struct Glyph {
     char32_t code;
     int face;
+    int level = 0;  // bidirectional embedding level: odd is right to left
+};
+
+// Glyphs of one face and one direction, shaped together.
+struct Run {
+    int face;
+    int level;
+    std::string text;
+    bool hebrew = false;  // else a right-to-left run is Arabic
 };
 using Line = std::vector<Glyph>;
 
@@ -103,30 +113,40 @@ public:
     }
     bool AnyFont() const { return Font(PRIMARY) || Font(FALLBACK) || Font(HANGUL); }
 
-    // Width of a glyph sequence: runs of one face measured together so kerning applies.
+    // Width of a glyph sequence: runs measured whole so kerning and joining apply.
     int Measure(const Glyph* begin, const Glyph* end) const {
         int width = 0;
-        ForEachRun(begin, end, [&](int face, const std::string& text) {
-            int w = 0, h = 0;
-            if (TTF_SizeUTF8(Font(face), text.c_str(), &w, &h) == 0) width += w;
-        });
+        for (const Run& run : Runs(begin, end)) width += Width(run);
         return width;
     }
     int Measure(const Line& line) const { return Measure(line.data(), line.data() + line.size()); }
 
-    template <class F>
-    void ForEachRun(const Glyph* begin, const Glyph* end, F&& f) const {
-        std::string run;
-        int face = -1;
+    // The font of a run, told the run's direction and script: HarfBuzz inside the font library
+    // then joins Arabic letters and lays right-to-left runs out from the right.
+    TTF_Font* Shaping(const Run& run) const {
+        TTF_Font* font = Font(run.face);
+        const bool rtl = run.level % 2 == 1;
+        TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(font, rtl ? (run.hebrew ? "Hebr" : "Arab") : "Zzzz");
+        return font;
+    }
+    int Width(const Run& run) const {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(Shaping(run), run.text.c_str(), &w, &h) == 0 ? w : 0;
+    }
+
+    // Runs in logical order: a new one wherever the face or the level changes.
+    static std::vector<Run> Runs(const Glyph* begin, const Glyph* end) {
+        std::vector<Run> runs;
         for (const Glyph* g = begin; g != end; ++g) {
-            if (g->face != face && !run.empty()) {
-                f(face, run);
-                run.clear();
-            }
-            face = g->face;
-            AppendUtf8(run, g->code);
+            if (runs.empty() || runs.back().face != g->face || runs.back().level != g->level)
+                runs.push_back(Run{g->face, g->level, {}});
+            AppendUtf8(runs.back().text, g->code);
+            const char32_t c = g->code;
+            if ((c >= 0x0590 && c < 0x0600) || (c >= 0xFB1D && c < 0xFB50))
+                runs.back().hebrew = true;
         }
-        if (!run.empty()) f(face, run);
+        return runs;
     }
 
 private:
@@ -143,6 +163,8 @@ std::vector<Line> BreakLines(const Setter& setter, const std::u32string& text, i
     std::u32string codes;
     Line paragraph;
     auto flushParagraph = [&] {
+        const std::vector<int> levels = BidiLevels(codes);
+        for (size_t i = 0; i < paragraph.size(); ++i) paragraph[i].level = levels[i];
         const auto measure = [&](size_t begin, size_t end) {
             return setter.Measure(paragraph.data() + begin, paragraph.data() + end);
         };
@@ -241,13 +263,14 @@ std::optional<Picture> TextRasterizer::Render(const std::string& utf8, const Tex
         if (style.align == HorizontalAlign::Center) x = (picture.width - widths[n]) / 2;
         if (style.align == HorizontalAlign::Right) x = picture.width - widths[n];
         const int top = advance * static_cast<int>(n);
-        setter.ForEachRun(line.data(), line.data() + line.size(),
-                          [&](int face, const std::string& run) {
-                              TTF_Font* font = setter.Font(face);
-                              StampRun(picture, font, run, x, top + ascent - TTF_FontAscent(font));
-                              int w = 0, h = 0;
-                              if (TTF_SizeUTF8(font, run.c_str(), &w, &h) == 0) x += w;
-                          });
+        const std::vector<Run> runs = Setter::Runs(line.data(), line.data() + line.size());
+        std::vector<int> levels;
+        for (const Run& run : runs) levels.push_back(run.level);
+        for (size_t r : VisualOrder(levels)) {
+            TTF_Font* font = setter.Shaping(runs[r]);
+            StampRun(picture, font, runs[r].text, x, top + ascent - TTF_FontAscent(font));
+            x += setter.Width(runs[r]);
+        }
     }
     return picture;
 }

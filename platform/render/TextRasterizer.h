@@ -26,6 +26,8 @@ struct TextStyle {
 /// file only loses its glyphs. Lines break where BreakParagraph (platform/text/LineBreak.h)
 /// allows: at spaces, and between Chinese/Japanese characters but not before closing
 /// punctuation or small kana; a word wider than the wrap width is broken between letters.
+/// Runs of one face and direction are shaped by the font library's HarfBuzz, right-to-left
+/// ones (Arabic, Hebrew) told so, and laid out in display order (platform/text/Bidi.h).
 /// Invalid UTF-8 shows as U+FFFD. Frame-loop thread only (the font library is not
 /// thread-safe); no renderer or window is needed.
 class TextRasterizer final {

@@ -403,6 +403,31 @@ TEST(TextRasterizer, WrapsKoreanAtSpacesAndKeepsClosingPunctuationOnItsLine) {
     }
 }
 
+// Arabic is shaped: its letters join (the word is narrower than its letters set one by one)
+// and run from the right (alef, the tall first letter of "اد", stands on the right).
+TEST(TextRasterizer, JoinsArabicLettersAndSetsThemRightToLeft) {
+    const std::optional<Picture> word = TextRasterizer::Render("سلام", TextStyle{40});
+    ASSERT_TRUE(word);
+    int apart = 0;
+    for (const char* letter : {"س", "ل", "ا", "م"}) {
+        const std::optional<Picture> p = TextRasterizer::Render(letter, TextStyle{40});
+        ASSERT_TRUE(p) << letter;
+        apart += p->width;
+    }
+    EXPECT_LT(word->width, apart * 9 / 10);
+
+    const std::optional<Picture> alefDal = TextRasterizer::Render("اد", TextStyle{40});
+    ASSERT_TRUE(alefDal);
+    // Ink in the top third of the line: only the alef reaches that high.
+    int left = 0, right = 0;
+    for (int y = 0; y < alefDal->height / 3; ++y)
+        for (int x = 0; x < alefDal->width; ++x)
+            if (alefDal->rgba[(static_cast<size_t>(y) * alefDal->width + x) * 4 + 3] > 128)
+                ++(x < alefDal->width / 2 ? left : right);
+    EXPECT_GT(right, 0);
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(RenderTest, InterfaceTextDrawsInsideItsRectInItsColour) {
     GameObject* canvasObj = engine.CreateObject("Canvas");
     canvasObj->AddComponent<Canvas>();
