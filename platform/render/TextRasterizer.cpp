@@ -10,19 +10,30 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/text/Bidi.h"
+#include "platform/text/LineBreak.h"
+
 namespace fc {
 namespace {
 
 constexpr int MIN_PIXEL_SIZE = 1;
 constexpr int MAX_PIXEL_SIZE = 512;
 constexpr int MAX_PICTURE_SIDE = 8192;
-constexpr char32_t REPLACEMENT = 0xFFFD;
 
 enum FontFace { PRIMARY = 0, FALLBACK = 1, HANGUL = 2, FACE_COUNT = 3 };
 
 struct Glyph {
     char32_t code;
     int face;
+    int level = 0;  // bidirectional embedding level: odd is right to left
+};
+
+// Glyphs of one face and one direction, shaped together.
+struct Run {
+    int face;
+    int level;
+    std::string text;
+    bool hebrew = false;  // else a right-to-left run is Arabic
 };
 using Line = std::vector<Glyph>;
 
@@ -61,50 +72,6 @@ TTF_Font* OpenFont(const char* path, int size) {
     return cache.Open(path, size);
 }
 
-std::u32string DecodeUtf8(const std::string& s) {
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        static constexpr char32_t MIN_OF_LENGTH[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < MIN_OF_LENGTH[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(REPLACEMENT);
-            ++i;  // resynchronise on the next byte
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return out;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -121,13 +88,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-// Characters between which a line may break without a space: the CJK blocks.
-bool IsCjk(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
-           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 // Faces are opened when a glyph first needs them: Latin text never opens the large CJK faces.
@@ -153,30 +113,40 @@ public:
     }
     bool AnyFont() const { return Font(PRIMARY) || Font(FALLBACK) || Font(HANGUL); }
 
-    // Width of a glyph sequence: runs of one face measured together so kerning applies.
+    // Width of a glyph sequence: runs measured whole so kerning and joining apply.
     int Measure(const Glyph* begin, const Glyph* end) const {
         int width = 0;
-        ForEachRun(begin, end, [&](int face, const std::string& text) {
-            int w = 0, h = 0;
-            if (TTF_SizeUTF8(Font(face), text.c_str(), &w, &h) == 0) width += w;
-        });
+        for (const Run& run : Runs(begin, end)) width += Width(run);
         return width;
     }
     int Measure(const Line& line) const { return Measure(line.data(), line.data() + line.size()); }
 
-    template <class F>
-    void ForEachRun(const Glyph* begin, const Glyph* end, F&& f) const {
-        std::string run;
-        int face = -1;
+    // The font of a run, told the run's direction and script: HarfBuzz inside the font library
+    // then joins Arabic letters and lays right-to-left runs out from the right.
+    TTF_Font* Shaping(const Run& run) const {
+        TTF_Font* font = Font(run.face);
+        const bool rtl = run.level % 2 == 1;
+        TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(font, rtl ? (run.hebrew ? "Hebr" : "Arab") : "Zzzz");
+        return font;
+    }
+    int Width(const Run& run) const {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(Shaping(run), run.text.c_str(), &w, &h) == 0 ? w : 0;
+    }
+
+    // Runs in logical order: a new one wherever the face or the level changes.
+    static std::vector<Run> Runs(const Glyph* begin, const Glyph* end) {
+        std::vector<Run> runs;
         for (const Glyph* g = begin; g != end; ++g) {
-            if (g->face != face && !run.empty()) {
-                f(face, run);
-                run.clear();
-            }
-            face = g->face;
-            AppendUtf8(run, g->code);
+            if (runs.empty() || runs.back().face != g->face || runs.back().level != g->level)
+                runs.push_back(Run{g->face, g->level, {}});
+            AppendUtf8(runs.back().text, g->code);
+            const char32_t c = g->code;
+            if ((c >= 0x0590 && c < 0x0600) || (c >= 0xFB1D && c < 0xFB50))
+                runs.back().hebrew = true;
         }
-        if (!run.empty()) f(face, run);
+        return runs;
     }
 
 private:
@@ -186,66 +156,21 @@ private:
     mutable bool m_opened[FACE_COUNT] = {false, false, false};
 };
 
-void TrimTrailingSpaces(Line& line) {
-    while (!line.empty() && line.back().code == U' ') line.pop_back();
-}
-
-// Greedy breaking: words (or single CJK characters) go on the line while they fit.
+// Each paragraph broken by the one line breaker every text goes through, measured in the faces
+// its glyphs are set in.
 std::vector<Line> BreakLines(const Setter& setter, const std::u32string& text, int wrapWidth) {
     std::vector<Line> lines;
+    std::u32string codes;
     Line paragraph;
     auto flushParagraph = [&] {
-        if (wrapWidth <= 0) {
-            TrimTrailingSpaces(paragraph);
-            lines.push_back(paragraph);
-            paragraph.clear();
-            return;
-        }
-        Line line;
-        size_t i = 0;
-        while (i < paragraph.size()) {
-            // The next unit: a run of spaces, one CJK character, or a word.
-            size_t j = i + 1;
-            if (paragraph[i].code == U' ') {
-                while (j < paragraph.size() && paragraph[j].code == U' ') ++j;
-            } else if (!IsCjk(paragraph[i].code)) {
-                while (j < paragraph.size() && paragraph[j].code != U' ' &&
-                       !IsCjk(paragraph[j].code))
-                    ++j;
-            }
-            Line candidate = line;
-            candidate.insert(candidate.end(), paragraph.begin() + i, paragraph.begin() + j);
-            Line trimmed = candidate;
-            TrimTrailingSpaces(trimmed);
-            if (setter.Measure(trimmed) <= wrapWidth || trimmed.empty()) {
-                line = std::move(candidate);
-                i = j;
-                continue;
-            }
-            Line current = line;
-            TrimTrailingSpaces(current);
-            if (!current.empty()) {
-                lines.push_back(current);
-                line.clear();
-                while (i < paragraph.size() && paragraph[i].code == U' ') ++i;  // no leading spaces
-                continue;
-            }
-            // A unit wider than the whole line: break it between characters.
-            size_t k = i;
-            Line piece;
-            while (k < j) {
-                piece.push_back(paragraph[k]);
-                if (piece.size() > 1 && setter.Measure(piece) > wrapWidth) {
-                    piece.pop_back();
-                    break;
-                }
-                ++k;
-            }
-            lines.push_back(piece);
-            i = k;
-        }
-        TrimTrailingSpaces(line);
-        lines.push_back(line);
+        const std::vector<int> levels = BidiLevels(codes);
+        for (size_t i = 0; i < paragraph.size(); ++i) paragraph[i].level = levels[i];
+        const auto measure = [&](size_t begin, size_t end) {
+            return setter.Measure(paragraph.data() + begin, paragraph.data() + end);
+        };
+        for (const auto& [begin, end] : BreakParagraph(codes, wrapWidth, measure))
+            lines.emplace_back(paragraph.begin() + begin, paragraph.begin() + end);
+        codes.clear();
         paragraph.clear();
     };
     for (char32_t c : text) {
@@ -256,6 +181,7 @@ std::vector<Line> BreakLines(const Setter& setter, const std::u32string& text, i
         if (c == U'\r') continue;
         if (c == U'\t') c = U' ';
         if (c < 0x20 || c == 0x7F) continue;
+        codes.push_back(c);
         paragraph.push_back(Glyph{c, setter.FaceFor(c)});
     }
     flushParagraph();
@@ -297,7 +223,7 @@ std::optional<Picture> TextRasterizer::Render(const std::string& utf8, const Tex
     const Setter setter(style.bold ? LATIN_BOLD_FONT : LATIN_FONT, FALLBACK_FONT,
                         style.bold ? HANGUL_BOLD_FONT : HANGUL_FONT, size);
     if (!setter.AnyFont()) return std::nullopt;
-    const std::vector<Line> lines = BreakLines(setter, DecodeUtf8(utf8), style.wrapWidth);
+    const std::vector<Line> lines = BreakLines(setter, CodePointsOf(utf8), style.wrapWidth);
 
     bool usesFace[FACE_COUNT] = {false, false, false};
     bool anyInk = false;
@@ -337,13 +263,14 @@ std::optional<Picture> TextRasterizer::Render(const std::string& utf8, const Tex
         if (style.align == HorizontalAlign::Center) x = (picture.width - widths[n]) / 2;
         if (style.align == HorizontalAlign::Right) x = picture.width - widths[n];
         const int top = advance * static_cast<int>(n);
-        setter.ForEachRun(line.data(), line.data() + line.size(),
-                          [&](int face, const std::string& run) {
-                              TTF_Font* font = setter.Font(face);
-                              StampRun(picture, font, run, x, top + ascent - TTF_FontAscent(font));
-                              int w = 0, h = 0;
-                              if (TTF_SizeUTF8(font, run.c_str(), &w, &h) == 0) x += w;
-                          });
+        const std::vector<Run> runs = Setter::Runs(line.data(), line.data() + line.size());
+        std::vector<int> levels;
+        for (const Run& run : runs) levels.push_back(run.level);
+        for (size_t r : VisualOrder(levels)) {
+            TTF_Font* font = setter.Shaping(runs[r]);
+            StampRun(picture, font, runs[r].text, x, top + ascent - TTF_FontAscent(font));
+            x += setter.Width(runs[r]);
+        }
     }
     return picture;
 }

@@ -23,9 +23,12 @@ struct TextStyle {
 /// Latin, Greek and Cyrillic come from DejaVu Sans; a glyph it lacks from Droid Sans
 /// Fallback (Japanese, Chinese), and one that lacks too from Nanum Gothic (Korean: the
 /// fallback face has no Hangul), decided per glyph, with baselines aligned. A missing font
-/// file only loses its glyphs. Lines break
-/// at spaces and between CJK characters; a word wider than the wrap width is broken between
-/// letters. Invalid UTF-8 shows as U+FFFD. Frame-loop thread only (the font library is not
+/// file only loses its glyphs. Lines break where BreakParagraph (platform/text/LineBreak.h)
+/// allows: at spaces, and between Chinese/Japanese characters but not before closing
+/// punctuation or small kana; a word wider than the wrap width is broken between letters.
+/// Runs of one face and direction are shaped by the font library's HarfBuzz, right-to-left
+/// ones (Arabic, Hebrew) told so, and laid out in display order (platform/text/Bidi.h).
+/// Invalid UTF-8 shows as U+FFFD. Frame-loop thread only (the font library is not
 /// thread-safe); no renderer or window is needed.
 class TextRasterizer final {
 public:

@@ -377,6 +377,57 @@ TEST(TextRasterizer, WrapsAtSpacesAndBetweenCjkCharacters) {
     EXPECT_LE(word->width, 200);
 }
 
+// Set in real faces, the lines fall where the breaker allows: a Korean word stays whole and
+// a Japanese line never starts with the question mark.
+TEST(TextRasterizer, WrapsKoreanAtSpacesAndKeepsClosingPunctuationOnItsLine) {
+    struct Case {
+        const char* text;
+        const char* fitsExactly;  // the wrap width: what a break between any syllables fills
+        const char* widestLine;
+    };
+    const Case cases[] = {
+        {"연결 상태를 확인한 후", "연결 상태를 확", "연결 상태를"},
+        {"ゲームを終了しますか？", "ゲームを終了しますか", "ゲームを終了します"},
+        {"無法載入廣告，請。", "無法載入廣告", "無法載入廣"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Picture> fits = TextRasterizer::Render(c.fitsExactly, TextStyle{30});
+        const std::optional<Picture> widest = TextRasterizer::Render(c.widestLine, TextStyle{30});
+        ASSERT_TRUE(fits && widest) << c.text;
+        TextStyle wrapped{30};
+        wrapped.wrapWidth = fits->width;
+        const std::optional<Picture> block = TextRasterizer::Render(c.text, wrapped);
+        ASSERT_TRUE(block) << c.text;
+        EXPECT_EQ(block->width, widest->width) << c.text;
+        EXPECT_GE(block->height, 2 * widest->height) << c.text;
+    }
+}
+
+// Arabic is shaped: its letters join (the word is narrower than its letters set one by one)
+// and run from the right (alef, the tall first letter of "اد", stands on the right).
+TEST(TextRasterizer, JoinsArabicLettersAndSetsThemRightToLeft) {
+    const std::optional<Picture> word = TextRasterizer::Render("سلام", TextStyle{40});
+    ASSERT_TRUE(word);
+    int apart = 0;
+    for (const char* letter : {"س", "ل", "ا", "م"}) {
+        const std::optional<Picture> p = TextRasterizer::Render(letter, TextStyle{40});
+        ASSERT_TRUE(p) << letter;
+        apart += p->width;
+    }
+    EXPECT_LT(word->width, apart * 9 / 10);
+
+    const std::optional<Picture> alefDal = TextRasterizer::Render("اد", TextStyle{40});
+    ASSERT_TRUE(alefDal);
+    // Ink in the top third of the line: only the alef reaches that high.
+    int left = 0, right = 0;
+    for (int y = 0; y < alefDal->height / 3; ++y)
+        for (int x = 0; x < alefDal->width; ++x)
+            if (alefDal->rgba[(static_cast<size_t>(y) * alefDal->width + x) * 4 + 3] > 128)
+                ++(x < alefDal->width / 2 ? left : right);
+    EXPECT_GT(right, 0);
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(RenderTest, InterfaceTextDrawsInsideItsRectInItsColour) {
     GameObject* canvasObj = engine.CreateObject("Canvas");
     canvasObj->AddComponent<Canvas>();
