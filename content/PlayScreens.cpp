@@ -137,7 +137,7 @@ fc::Text* AddText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos,
 
 fc::Text* WrappedText(fc::GameObject& parent, const std::string& name, fc::Vec2 pos, fc::Vec2 size,
                       const std::string& words) {
-    fc::Text* text = AddText(parent, name, pos, size, 21, ICE, 2.0f);
+    fc::Text* text = AddText(parent, name, pos, size, 18, ICE, 2.0f);
     text->SetWrap(true);
     text->SetText(words);
     return text;
@@ -175,10 +175,11 @@ TipPopup* BuildTipPopup(fc::GameObject& canvas) {
     PopupCurve* panel = AddPopupPanel(*popup, "TipPanel", "popup_tip", {540.0f, 720.0f}, true);
     tip->SetPopupCurve(panel);
     fc::GameObject& p = panel->Object();
-    // Beside the three drawn lessons (the picture leaves room at the right of each well).
-    WrappedText(p, "TipJump", {160.0f, 100.0f}, {170.0f, 100.0f}, "Tap to jump up through the ice");
-    WrappedText(p, "TipItems", {155.0f, -17.0f}, {170.0f, 90.0f}, "5 items turn lines to ice");
-    WrappedText(p, "TipGround", {115.0f, -270.0f}, {250.0f, 86.0f},
+    // Each sentence in the room its well (card) of popup_tip leaves beside the drawn lesson,
+    // clear of the well's edge and of what it draws (the climber, the items, the blocks).
+    WrappedText(p, "TipJump", {144.0f, 119.0f}, {150.0f, 100.0f}, "Tap to jump up through the ice");
+    WrappedText(p, "TipItems", {159.0f, -16.0f}, {124.0f, 94.0f}, "5 items turn lines to ice");
+    WrappedText(p, "TipGround", {114.0f, -278.5f}, {214.0f, 70.0f},
                 "Solid ground from below or the side ends the play");
     PopupKeys(AddControl(p, *tip, "CLOSE", "btn_close", {238.0f, 288.0f}, {76.0f, 76.0f}));
     return tip;

@@ -10,7 +10,13 @@ void ScoreUI::Wire(const Wiring& wiring) {
     m_icePommetText = wiring.icePommetText;
 }
 
-void ScoreUI::OnStart() {
+// The panel hides itself before this behaviour's first frame, which then comes only in the
+// frame after ShowUI: written at creation too, the panel's first frame shows its texts.
+void ScoreUI::OnCreated() { ShowStart(); }
+
+void ScoreUI::OnStart() { ShowStart(); }
+
+void ScoreUI::ShowStart() {
     SetBestScore();
     SetScore("0");
     SetIcePommet("0");

@@ -9,7 +9,7 @@ namespace fc {
 class Text;
 }
 
-/// Before its first frame it shows the saved best score (as it was before this play; it is not
+/// When created (the scene wires it before then) and again before its first frame it shows the saved best score (as it was before this play; it is not
 /// updated during the play), a score of "0" and an item count of "0".
 class ScoreUI final : public fc::Behaviour {
 public:
@@ -21,6 +21,7 @@ public:
     };
     void Wire(const Wiring& wiring);
 
+    void OnCreated() override;
     void OnStart() override;
     void SetScore(const std::string& score);
     void SetIcePommet(const std::string& icePommet);
@@ -28,6 +29,8 @@ public:
     void SetBestScore();
 
 private:
+    void ShowStart();
+
     fc::Text* m_bestText = nullptr;
     fc::Text* m_scoreText = nullptr;
     fc::Text* m_icePommetText = nullptr;

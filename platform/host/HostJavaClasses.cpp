@@ -6,6 +6,7 @@
 
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
+#include "platform/host/HostTexts.h"
 #include "platform/host/JavaInstance.h"
 #include "platform/host/PhoneHost.h"
 #include "platform/render/Picture.h"
@@ -223,9 +224,9 @@ public:
         const std::string image = Text(args[3]);
         Trace::Emit("share",
                     {{"type", type}, {"message", message}, {"url", url}, {"image", image}});
-        static const char* const TARGETS[] = {"Social network", "Short-message network",
-                                              "Messenger"};
-        HostOverlay page{0, "share", TARGETS[type], message, {}};
+        static constexpr HostText TARGETS[] = {HostText::SocialNetwork,
+                                               HostText::ShortMessageNetwork, HostText::Messenger};
+        HostOverlay page{0, "share", HostLabel(TARGETS[type]), message, {}};
         page.link = url;
         page.picture = Thumbnail(image);
         // The web pages take the text and the link, not the picture, and only when the player
@@ -237,8 +238,11 @@ public:
         else if (type == 1)
             address = std::string(JavaBridge::SHORT_MESSAGE_SHARE_PAGE) +
                       "?text=" + UrlEncode(message) + "&url=" + UrlEncode(url);
-        page.buttons = address.empty() ? std::vector<std::string>{"Close"}
-                                       : std::vector<std::string>{"Post", "Close"};
+        const std::string close = HostLabel(HostText::Close);
+        page.buttons = address.empty() ? std::vector<std::string>{close}
+                                       : std::vector<std::string>{HostLabel(HostText::Post), close};
+        page.controls = address.empty() ? std::vector<std::string>{"CLOSE"}
+                                        : std::vector<std::string>{"POST", "CLOSE"};
         const bool posts = !address.empty();
         HostOverlays::Show(std::move(page), [posts, address](int index) {
             if (posts && index == 0) PhoneHost::OpenURL(address);

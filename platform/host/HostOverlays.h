@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/Rect.h"
+
 namespace fc {
 
 struct Picture;
@@ -42,6 +44,10 @@ struct HostOverlay {
     /// The control name of each button, for `--input press NAME`; a missing or empty entry
     /// is the button's label upper-cased ("Close" -> "CLOSE"). See ControlName.
     std::vector<std::string> controls;
+    /// Per button, an area of the picture (its own pixels, y down) that is the button: drawn
+    /// in the picture (an ad's "PLAY NOW" plate), it gets no plate of its own. A missing or
+    /// empty entry, or no picture to show, makes an ordinary button.
+    std::vector<Rect> pictureAreas;
     std::vector<HostOverlayRow> rows;
     std::string link;  ///< an address shown under the message
     /// Decoded once by whoever shows the overlay (never by the renderer each frame); null

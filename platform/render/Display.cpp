@@ -836,6 +836,7 @@ struct Display::Impl {
             OverlayLine(row.value, l.rowSize, true, {r.x, r.y, r.width - inset, r.height}, 2, ink);
         }
         for (size_t i = 0; i < l.buttons.size(); ++i) {
+            if (i < l.inPicture.size() && l.inPicture[i]) continue;  // the picture draws it
             Fill(Snap(l.buttons[i]), overlay.fullScreen ? OVERLAY_CLOSE_PLATE : OVERLAY_BUTTON);
             OverlayText* t = OverlayTextOf(overlay.buttons[i], l.buttonSize, true,
                                            static_cast<int>(l.buttons[i].width));

@@ -64,11 +64,27 @@ OverlayLayout FullScreen(float w, float h, float s, const HostOverlay& overlay) 
     l.message = {margin, top + title.h, w - 2.0f * margin, message.h};
     float right = w - margin;
     const float height = 64.0f * s;
+    // The picture as it is drawn: fitted to the target, centred.
+    const Picture* p = overlay.picture.get();
+    const bool shown = p && p->IsValid() && p->width > 0 && p->height > 0;
+    const float k =
+        shown ? std::min(w / static_cast<float>(p->width), h / static_cast<float>(p->height))
+              : 0.0f;
+    const float px = shown ? (w - p->width * k) * 0.5f : 0.0f;
+    const float py = shown ? (h - p->height * k) * 0.5f : 0.0f;
+    l.buttons.resize(overlay.buttons.size());
+    l.inPicture.assign(overlay.buttons.size(), false);
     for (size_t i = overlay.buttons.size(); i-- > 0;) {
+        if (shown && i < overlay.pictureAreas.size() && !overlay.pictureAreas[i].Empty()) {
+            const Rect& a = overlay.pictureAreas[i];
+            l.buttons[i] = {px + a.x * k, py + a.y * k, a.width * k, a.height * k};
+            l.inPicture[i] = true;
+            continue;
+        }
         const float bw =
             std::max(120.0f * s, Measure(overlay.buttons[i], l.buttonSize, true, 0).w + 36.0f * s);
         right -= bw;
-        l.buttons.insert(l.buttons.begin(), Rect{right, margin, bw, height});
+        l.buttons[i] = Rect{right, margin, bw, height};
         right -= 12.0f * s;
     }
     return l;

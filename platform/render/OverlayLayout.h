@@ -31,6 +31,8 @@ struct OverlayLayout {
     Rect link;
     std::vector<Rect> rows;
     std::vector<Rect> buttons;
+    /// Per button: true when it is an area of the shown picture and drawn by it.
+    std::vector<bool> inPicture;
     int titleSize = 0;  ///< font sizes in pixels
     int messageSize = 0;
     int linkSize = 0;

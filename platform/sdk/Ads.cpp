@@ -7,6 +7,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
+#include "platform/host/HostTexts.h"
+#include "platform/host/PhoneHost.h"
 #include "platform/render/Picture.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/InstallDir.h"
@@ -129,15 +131,26 @@ void ShowSlot(const std::shared_ptr<Ads::Slot>& slot) {
     slot->closePressed = false;
     HostOverlay overlay;
     overlay.kind = slot->kind;
-    overlay.title = "Advertisement";
-    overlay.message = slot->kind == "rewardedVideo" ? "A rewarded video plays here."
-                                                    : "An advertisement shows here.";
-    overlay.buttons = {"Close"};
+    overlay.title = HostLabel(HostText::Advertisement);
+    overlay.message = HostLabel(slot->kind == "rewardedVideo" ? HostText::RewardedVideoPlaysHere
+                                                              : HostText::AdShowsHere);
+    overlay.buttons = {HostLabel(HostText::Close), HostLabel(HostText::PlayNow)};
+    overlay.controls = {"CLOSE", "PLAYNOW"};
+    overlay.pictureAreas = {{}, Ads::PLAY_NOW_AREA};
+    overlay.cancelButton = 0;
     overlay.picture = InterstitialPicture();
     overlay.fullScreen = true;
     std::weak_ptr<Ads::Slot> weak = slot;
-    slot->overlayId = HostOverlays::Show(std::move(overlay), [weak](int) {
-        if (auto s = weak.lock()) s->closePressed = true;
+    slot->overlayId = HostOverlays::Show(std::move(overlay), [weak](int index) {
+        auto s = weak.lock();
+        if (!s) return;
+        // A tap on the ad takes the player to the advertised game's page, and the ad is done.
+        if (index == 1) {
+            TraceAd(*s, "click");
+            PhoneHost::OpenURL(Ads::ADVERTISED_GAME_URL);
+            Notify(s, [](Ads::Slot& slot) { slot.leavingApplication.Raise(); });
+        }
+        s->closePressed = true;
     });
     TraceAd(*slot, "show");
     Notify(slot, [](Ads::Slot& s) { s.opening.Raise(); });

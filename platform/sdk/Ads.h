@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Rect.h"
+
 namespace fc {
 
 class SdkPump;
@@ -13,10 +15,13 @@ class SdkPump;
 /// Ads load 0.5 s of unscaled frame time after `LoadAd` (or fail to load then, with
 /// `NO_FILL_ERROR`, after `SetNoAds(true)`). A shown interstitial or rewarded video is a host
 /// overlay (kind "interstitial" or "rewardedVideo"): full screen, the picture
-/// `InterstitialPicturePath` (a poster of another game of ours) scaled to the rendering, one
-/// "Close" button (control "CLOSE") at the top right, which the back key and Escape also
-/// choose. It closes after 3 s of unscaled frame time or on its button. Time is the current engine's frame time, never
-/// the wall clock, so headless runs repeat exactly.
+/// `InterstitialPicturePath` (a poster of another game of ours) scaled to the rendering, a
+/// "Close" button (control "CLOSE", index 0) at the top right, which Enter, the back key and
+/// Escape also choose, and the poster's "PLAY NOW" plate (control "PLAYNOW", index 1), which
+/// opens `ADVERTISED_GAME_URL` through the host and raises leaving-application. Labels follow
+/// the system language (HostTexts). It closes after 3 s of unscaled frame time or on either.
+/// Time is the current engine's frame time, never the wall clock, so headless runs repeat
+/// exactly.
 ///
 /// Notifications are never raised inside the call that caused them: they are handed to the
 /// game on the frame loop by `SdkPump::Update`. Every change is traced as `ad` (kind, action).
@@ -26,6 +31,11 @@ public:
     static constexpr float LOAD_SECONDS = 0.5f;
     static constexpr float SHOW_SECONDS = 3.0f;
     static constexpr const char* NO_FILL_ERROR = "No fill";
+    /// The store page of the game the poster advertises.
+    static constexpr const char* ADVERTISED_GAME_URL =
+        "market://details?id=com.velmora.snowdriftsled";
+    /// The poster's "PLAY NOW" plate, in the poster's pixels (640 x 1136, y down).
+    static constexpr Rect PLAY_NOW_AREA = {120.0f, 946.0f, 400.0f, 108.0f};
     /// The picture file a shown ad fills the screen with (made by the build's picture
     /// generator); a missing one leaves the overlay's title and message on black.
     static std::string InterstitialPicturePath();

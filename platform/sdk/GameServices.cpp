@@ -8,6 +8,7 @@
 
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
+#include "platform/host/HostTexts.h"
 #include "platform/sdk/LocalLeaderboard.h"
 #include "platform/sdk/SdkPump.h"
 #include "platform/storage/Files.h"
@@ -220,7 +221,9 @@ void GameServices::LoadScores(const std::string& board, LeaderboardStart, int ro
 
 void GameServices::ShowLeaderboardUI() {
     if (!Ready("leaderboard screen") || !SignedIn()) return;
-    HostOverlay screen{0, "leaderboard", "Leaderboard", "", {"Close"}};
+    HostOverlay screen{
+        0, "leaderboard", HostLabel(HostText::Leaderboard), "", {HostLabel(HostText::Close)}};
+    screen.controls = {"CLOSE"};
     const std::shared_ptr<Leaderboard> leaderboard = Board();
     const auto boards = leaderboard->Boards();
     // The game has one board; with several, the one raised last.
@@ -244,32 +247,32 @@ void GameServices::ShowLeaderboardUI() {
                     {std::to_string(s->rank), s->name, std::to_string(s->value), true});
     }
     if (!top)
-        screen.message = "The leaderboard cannot be read.";
+        screen.message = HostLabel(HostText::LeaderboardUnreadable);
     else if (screen.rows.empty())
-        screen.message = "No scores yet.";
+        screen.message = HostLabel(HostText::NoScores);
     HostOverlays::Show(std::move(screen), nullptr);
     Trace::Emit("leaderboard", {{"action", "show"}, {"score", nullptr}});
 }
 
 void GameServices::ShowAchievementsUI() {
     if (!Ready("achievement screen") || !SignedIn()) return;
-    HostOverlay screen{0, "achievements", "Achievements", "", {"Close"}};
+    HostOverlay screen{
+        0, "achievements", HostLabel(HostText::Achievements), "", {HostLabel(HostText::Close)}};
+    screen.controls = {"CLOSE"};
     SqliteFile db = Connect();
     SqliteStatement rows = db.Prepare("SELECT id, percent, steps FROM achievements ORDER BY id");
     while (rows.Step() == SqliteStatement::ROW) {
-        char progress[64];
+        char percent[64];
         const long long steps = static_cast<long long>(rows.Int64(2));
         // An incremental achievement shows its steps, the others their per cent.
-        if (steps > 0)
-            std::snprintf(progress, sizeof progress, "%lld steps", steps);
-        else
-            std::snprintf(progress, sizeof progress, "%.0f%%", rows.Double(1));
-        screen.rows.push_back({"", rows.Text(0), progress, false});
+        std::snprintf(percent, sizeof percent, "%.0f%%", rows.Double(1));
+        screen.rows.push_back(
+            {"", rows.Text(0), steps > 0 ? HostStepsLabel(steps) : std::string(percent), false});
     }
     if (!db.Ok())
-        screen.message = "The achievements cannot be read.";
+        screen.message = HostLabel(HostText::AchievementsUnreadable);
     else if (screen.rows.empty())
-        screen.message = "No achievements yet.";
+        screen.message = HostLabel(HostText::NoAchievements);
     HostOverlays::Show(std::move(screen), nullptr);
 }
 

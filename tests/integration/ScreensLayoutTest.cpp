@@ -3,7 +3,9 @@
 // controls it opens over), and every text inside its rectangle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
+#include "platform/host/PhoneHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/Rect.h"
 #include "platform/render/TextRasterizer.h"
@@ -211,6 +214,78 @@ TEST_P(ScreensLayout, EveryScreenFitsAndNoControlCoversAnother) {
         EXPECT_FALSE(Overlap(Find(share, name)->rect, shareClose->rect)) << "CLOSE over " << name;
     for (const std::string& p : share.problems)
         if (p.find(" over ") == std::string::npos) ADD_FAILURE() << "share: " << p;
+}
+
+// A rectangle of the tip panel's picture (540 x 720, y down) as it is drawn on the screen.
+fc::Rect OnPanel(const fc::Rect& panel, float x0, float y0, float x1, float y1) {
+    const float kx = panel.width / 540.0f, ky = panel.height / 720.0f;
+    return {panel.x + x0 * kx, panel.y + y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky};
+}
+
+bool Inside(const fc::Rect& inner, const fc::Rect& outer) {
+    constexpr float e = 0.5f;
+    return inner.x + e >= outer.x && inner.y + e >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width + e &&
+           inner.y + inner.height <= outer.y + outer.height + e;
+}
+
+fc::Rect Inset(const fc::Rect& r, float d) {
+    return {r.x + d, r.y + d, r.width - 2.0f * d, r.height - 2.0f * d};
+}
+
+// Each lesson's sentence sits in its card (the wells drawn in popup_tip, picture pixels) with
+// a margin, and as far from what the card draws: ground, climber, the tap rings, the items.
+TEST_P(ScreensLayout, TipTextsLieInsideTheirCardsInEveryLanguage) {
+    struct Lesson {
+        const char* text;
+        float card[4];
+        std::vector<std::array<float, 4>> drawn;
+    };
+    const Lesson lessons[] = {
+        {"TipJump",
+         {40, 110, 500, 300},
+         {{70, 119, 466, 181}, {252, 196, 328, 272}, {82, 210, 154, 282}}},
+        {"TipItems", {40, 320, 500, 500}, {{138, 336, 358, 380}, {254, 384, 286, 418}, {70, 432, 466, 476}}},
+        {"TipGround",
+         {40, 520, 500, 680},
+         {{70, 535, 466, 597}, {192, 584, 268, 660}, {132, 590, 192, 650}}},
+    };
+    constexpr float MARGIN = 6.0f;  // picture pixels
+    for (const char* language : {"en", "ko", "ja", "zh-TW", "zh-CN"}) {
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(GetParam().first) + "x" +
+                     std::to_string(GetParam().second));
+        fc::PhoneHost::SetLanguage(language);
+        fc::Engine engine;
+        engine.RegisterScene("PlayScene", BuildPlayScene);
+        ASSERT_TRUE(engine.LoadSceneNow("PlayScene"));
+        Steps(engine, 5);
+        Press(engine, "TIP");
+        Steps(engine, 30);
+
+        std::optional<fc::Rect> panel;
+        std::map<std::string, fc::Rect> texts;
+        fc::UiTree::Walk(engine, [&](const fc::UiNode& n) {
+            if (n.object->Name() == "TipPanel") panel = n.screenRect;
+            if (n.object->GetComponent<fc::Text>()) texts[n.object->Name()] = n.screenRect;
+        });
+        ASSERT_TRUE(panel);
+        for (const std::string& p : Look(engine).problems)
+            if (p.rfind("Tip", 0) == 0) ADD_FAILURE() << p;
+        const float margin = MARGIN * panel->width / 540.0f;
+        for (const Lesson& l : lessons) {
+            ASSERT_TRUE(texts.count(l.text)) << l.text;
+            const fc::Rect box = texts[l.text];
+            const fc::Rect card = OnPanel(*panel, l.card[0], l.card[1], l.card[2], l.card[3]);
+            EXPECT_TRUE(Inside(box, Inset(card, margin)))
+                << l.text << " " << Describe(box) << " in card " << Describe(card);
+            for (const auto& d : l.drawn) {
+                const fc::Rect r = OnPanel(*panel, d[0], d[1], d[2], d[3]);
+                EXPECT_FALSE(Overlap(box, Inset(r, -margin)))
+                    << l.text << " " << Describe(box) << " near " << Describe(r);
+            }
+        }
+    }
+    fc::PhoneHost::SetLanguage("");
 }
 
 // Device screens giving the rendering sizes 640x1136, 640x360 (16:9 landscape), 640x1493

@@ -14,10 +14,12 @@ using CustomEnum::PlayState;
 
 class ScoreUITest : public ScreenFixture {
 protected:
-    // As the play scene builds it: both behaviours on the panel's object, active at load, and
-    // a fresh controller for each play.
-    void NewPlay() {
+    // As the play scene builds it: both behaviours on the panel's object, wired before the
+    // load activates it, and a fresh controller for each play. Returns in the first frame of
+    // the play, the one that shows the panel.
+    void StartPlay() {
         fc::GameObject* o = engine.CreateObject("PlayPanel");
+        o->SetActive(false);
         panel = o->AddComponent<PlayPanel>();
         auto* scoreUi = o->AddComponent<ScoreUI>();
         panel->SetScoreUI(scoreUi);
@@ -25,6 +27,7 @@ protected:
         score = AddText(*o, "Score");
         items = AddText(*o, "IcePommet");
         scoreUi->Wire({best, score, items});
+        o->SetActive(true);
 
         if (scene) scene->Object().SetActive(false);
         scene = scene ? engine.CreateObject("PlayScene")->AddComponent<PlayScene>() : playScene;
@@ -34,6 +37,9 @@ protected:
         engine.Step(FRAME);  // HOME
         scene->SetPlayState(PlayState::READY);
         StepsUntil([&] { return scene->PlayState() == PlayState::PLAY; }, 60);
+    }
+    void NewPlay() {
+        StartPlay();
         engine.Step(FRAME);
     }
 
@@ -54,6 +60,16 @@ TEST_F(ScoreUITest, APlayStartsWithTheSavedBestTextAndZeros) {
         EXPECT_EQ(score->GetText(), "0");
         EXPECT_EQ(items->GetText(), "0");
     }
+}
+
+// The frame that shows the panel draws it: its texts must be there already.
+TEST_F(ScoreUITest, TheFirstFrameOfThePlayShowsTheTexts) {
+    manager->SetData(GameDataKey::BEST_SCORE, "42");
+    StartPlay();
+    ASSERT_TRUE(panel->Object().ActiveInHierarchy());
+    EXPECT_EQ(best->GetText(), "BEST 42");
+    EXPECT_EQ(score->GetText(), "0");
+    EXPECT_EQ(items->GetText(), "0");
 }
 
 TEST_F(ScoreUITest, ANewBestDuringThePlayLeavesTheBestText) {

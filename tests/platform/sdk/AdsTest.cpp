@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/PhoneHost.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiEventSystem.h"
 #include "tests/platform/sdk/SdkTestFixture.h"
 
 namespace fc {
@@ -70,7 +74,8 @@ TEST_F(AdsTest, InterstitialLoadsAfterHalfASecondAndClosesItselfAfterThreeOnce) 
 
     ad.Show();
     EXPECT_EQ(TopKind(), "interstitial");
-    EXPECT_EQ(HostOverlays::Snapshot().back().buttons, std::vector<std::string>{"Close"});
+    EXPECT_EQ(HostOverlays::Snapshot().back().buttons,
+              (std::vector<std::string>{"Close", "PLAY NOW"}));
     EXPECT_EQ(log.Count("opening"), 0);  // not inside the call
     Frames(SHOW_FRAMES - 1);
     EXPECT_EQ(TopKind(), "interstitial");
@@ -90,6 +95,41 @@ TEST_F(AdsTest, InterstitialLoadsAfterHalfASecondAndClosesItselfAfterThreeOnce) 
     for (const auto& e : Traced("ad"))
         if (e["kind"] == "interstitial") actions.push_back(e["action"]);
     EXPECT_EQ(actions, (std::vector<std::string>{"load", "loaded", "show", "closed"}));
+}
+
+// A finger on the poster's plate, as the overlay's touch routing takes it: the host opens the
+// advertised game's page, the ad says the player left, and it closes. Elsewhere on the poster a
+// tap does nothing.
+TEST_F(AdsTest, PlayNowOnThePosterOpensTheAdvertisedGamesPage) {
+    ASSERT_EQ(Canvas::TargetWidth(), 640);
+    ASSERT_EQ(Canvas::TargetHeight(), 1136);
+    Ads::InterstitialAd ad(BuildSettings::ADMOB_INTERSTITIAL_ID);
+    Log log;
+    Watch(ad, log);
+    ad.LoadAd({});
+    Frames(LOAD_FRAMES);
+    ad.Show();
+    ASSERT_NE(HostOverlays::Snapshot().back().picture, nullptr) << Ads::InterstitialPicturePath();
+    Frames(10);
+    auto tap = [&](Vec2 at) {
+        Input::Get().BeginFrame();
+        Input::Get().InjectTap(at);
+        UiEventSystem::Process(engine, Input::Get());
+        Frames(1);
+    };
+    tap({320.0f, 500.0f});  // the sled, not the plate
+    EXPECT_EQ(TopKind(), "interstitial");
+    EXPECT_TRUE(PhoneHost::OpenedURLs().empty());
+
+    tap({320.0f, 1000.0f});  // the middle of "PLAY NOW"
+    const std::vector<OpenedURL> opened = PhoneHost::OpenedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].url, Ads::ADVERTISED_GAME_URL);
+    EXPECT_TRUE(opened[0].accepted);
+    EXPECT_EQ(TopKind(), "");
+    Frames(1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"loaded", "opening", "left", "closed"}));
+    Input::Get().Reset();
 }
 
 TEST_F(AdsTest, CloseButtonEndsTheInterstitialEarlyAndClosedComesOnce) {
