@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <tuple>
 
 #include "board/PlayerNames.h"
 
@@ -261,12 +262,18 @@ TEST_P(BoardServerTest, APlaySentSoonerThanItTakesIsRefusedUnlessFastPlaysAreAll
 
     Restart([](ServerSettings& s) { s.allowFastPlays = false; });
     const long long issued = m_now;
-    const auto [ticket, play] = PlayTicket(a);
+    // A play longer than the margin, so that there is a time too soon to send it.
+    TicketInfo ticket;
+    Play play;
+    std::optional<RecordHeader> header;
     std::string error;
-    const std::optional<RecordHeader> header =
-        ReadRecordHeader(play.record, m_settings.limits, error);
-    ASSERT_TRUE(header) << error;
-    ASSERT_GT(header->seconds, 10) << "the play and the game's start take their time";
+    for (int tries = 0; tries < 8; ++tries) {
+        std::tie(ticket, play) = PlayTicket(a);
+        header = ReadRecordHeader(play.record, m_settings.limits, error);
+        ASSERT_TRUE(header) << error;
+        if (header->seconds > m_settings.playTimeMarginSeconds + 2) break;
+    }
+    ASSERT_GT(header->seconds, m_settings.playTimeMarginSeconds + 2) << "no play long enough";
     const long long playTime = static_cast<long long>(header->seconds);
     for (const long long since : {0LL, playTime - m_settings.playTimeMarginSeconds - 1}) {
         m_now = issued + since;
