@@ -367,7 +367,12 @@ OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
 
 GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
     fc::GameObject* popup = Stretch(canvas, "GameBannerPopup");
-    AddBackdrop(*popup);
+    // The popup's object is active while it waits for its picture (or keeps a banner without
+    // one): its backdrop is a child of its own that shows with the panel, so that nothing
+    // unseen dims the home screen or takes its touches.
+    fc::GameObject* backdrop = Stretch(*popup, "Backdrop");
+    AddBackdrop(*backdrop);
+    backdrop->SetActive(false);
     auto* banner = popup->AddComponent<GameBannerPopup>();
     PopupCurve* panel =
         AddPopupPanel(*popup, "BannerPanel", "popup_banner", {600.0f, 800.0f}, true);
@@ -381,7 +386,7 @@ GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
     fc::Button* close =
         AddControl(p, *banner, "CLOSE", "btn_close", {262.0f, 352.0f}, {76.0f, 76.0f});
     PopupKeys(close);
-    banner->Wire({panel, image});
+    banner->Wire({panel, image, backdrop});
     return banner;
 }
 

@@ -21,6 +21,7 @@
 void GameBannerPopup::Wire(const Wiring& wiring) {
     m_popupCurve = wiring.popupCurve;
     m_gameBannerImage = wiring.gameBannerImage;
+    m_backdropObj = wiring.backdropObj;
 }
 
 void GameBannerPopup::OnStart() { Object().SetActive(false); }
@@ -51,6 +52,7 @@ void GameBannerPopup::OnResponse(const std::shared_ptr<fc::HttpRequest>& request
     if (!document) return;  // a broken document is a document switched off
     m_gameBannerJsonArray = *document;
     if (!m_gameBannerJsonArray.isActive || !OverTheHomeScreen()) return;
+    if (m_backdropObj) m_backdropObj->SetActive(false);  // it comes with the picture
     Object().SetActive(true);
     StartTask(CSetGameBanner());
 }
@@ -96,6 +98,7 @@ fc::Task GameBannerPopup::CSetGameBanner() {
             rt->SetSizeDelta(size * fit);
         }
     }
+    if (m_backdropObj) m_backdropObj->SetActive(true);
     if (m_popupCurve) m_popupCurve->Object().SetActive(true);
     GameManager::Instance()->SetIsGameBannerPopup(true);
 }

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/PlayScene.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiHitTest.h"
 #include "tests/screens/PromoFixture.h"
 
 namespace {
@@ -47,6 +49,39 @@ protected:
     void Show() {
         banner->ShowGameBannerPopup();
         AnsweredFrames(FPS + 4);
+    }
+
+    /// Whether anything under the popup's object is drawn: an active, enabled image.
+    static bool Draws(const fc::GameObject& o) {
+        if (!o.ActiveInHierarchy()) return false;
+        if (const fc::Image* i = o.GetComponent<fc::Image>(); i && i->Enabled()) return true;
+        for (size_t c = 0; c < o.ChildCount(); ++c)
+            if (Draws(*o.Child(c))) return true;
+        return false;
+    }
+    /// Frames until `done`, each after a short wait for the server (while a transfer may
+    /// stay open, which AnsweredFrames does not allow).
+    template <class Done>
+    void RunUntil(Done done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            fc::HttpClient::Shared().Wait(10);
+            NetFrames(1);
+        }
+    }
+    /// Whether a touch at the point lands on something of the popup.
+    bool TakenByThePopup(fc::Vec2 at) const {
+        for (const fc::GameObject* o = fc::UiHitTest::TopControlAt(engine, at); o; o = o->Parent())
+            if (o == popup) return true;
+        return false;
+    }
+    /// The control a touch at START's place presses.
+    std::string PressedAtStart() const {
+        const fc::Button* start = fc::UiHitTest::FindButtonByName(engine, "START");
+        EXPECT_NE(start, nullptr);
+        if (!start) return "";
+        const fc::Button* hit =
+            fc::UiHitTest::ButtonAt(engine, *fc::UiHitTest::ScreenCenter(start->Object()));
+        return hit ? hit->ControlName() : "";
     }
 
     const fc::Picture picA = Plain(6, 4, 250, 10, 10);
@@ -94,6 +129,44 @@ TEST_F(GameBannerPopupTest, ABannerThatArrivesOnceThePlayHasStartedWaitsForTheNe
     Show();
     EXPECT_TRUE(Shown());
     EXPECT_TRUE(panel->ActiveSelf());
+}
+
+TEST_F(GameBannerPopupTest, NothingUnseenDimsTheHomeScreenOrTakesItsTouches) {
+    // The popup's object is active in both (it waits, or keeps a banner with no picture); only
+    // an open panel may dim the screen.
+    const struct {
+        const char* what;
+        const char* imagePath;
+    } cases[] = {
+        {"a banner without a picture", ""},
+        {"its picture still on its way", "banner/slow.png"},
+    };
+    server.SetNoAnswer("/banner/slow.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popup->SetActive(false);  // as at a fresh HOME
+        ServeDocument({Banner("b", true, c.imagePath, "com.velmora.b")});
+        banner->ShowGameBannerPopup();
+        // Until the document is in (the picture never comes), then the time a trickling
+        // server takes.
+        RunUntil([&] { return popup->ActiveSelf(); });
+        NetFrames(FPS * 15);
+        EXPECT_TRUE(popup->ActiveSelf());
+        EXPECT_FALSE(panel->ActiveSelf());
+        EXPECT_FALSE(Shown());
+        EXPECT_FALSE(Draws(*popup)) << "the home screen is dimmed";
+        EXPECT_EQ(PressedAtStart(), "START");
+        for (const fc::Vec2 at : {fc::Vec2{320.0f, 300.0f}, fc::Vec2{100.0f, 1000.0f}})
+            EXPECT_FALSE(TakenByThePopup(at)) << "a tap on the field at " << at.x << "," << at.y;
+    }
+
+    // With its picture, the backdrop comes along and covers the home screen.
+    ServeDocument({Banner("b", true, "banner/b.png", "com.velmora.b")});
+    banner->ShowGameBannerPopup();
+    RunUntil([&] { return Shown(); });
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(Draws(*popup));
+    EXPECT_EQ(PressedAtStart(), "");
 }
 
 TEST_F(GameBannerPopupTest, TheChoiceIsRandomAmongEligibleBannersTheLastIncluded) {
@@ -154,6 +227,27 @@ TEST_F(GameBannerPopupTest, NothingShowsWithoutABannerAndTheNextHomeAsksAgain) {
     }
     EXPECT_EQ(RequestsFor("/banner/a.png") + RequestsFor("/banner/b.png"), 0);
     EXPECT_TRUE(FilesIn(DataFolder() + "/gamebanner").empty());
+}
+
+TEST_F(GameBannerPopupTest, EachBannerIsReadOnItsOwn) {
+    nlohmann::json unnamed = Banner("unnamed", true, "banner/b.png", "com.velmora.unnamed");
+    unnamed["name"] = nullptr;  // read, never used
+    unnamed["iosBundleID"] = 3;
+    nlohmann::json unreadable = Banner("switch", true, "banner/a.png", "com.velmora.switch");
+    unreadable["isActive"] = "yes";
+    nlohmann::json noPage = Banner("page", true, "banner/a.png", "com.velmora.page");
+    noPage["landingPageURL"] = nullptr;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        GameManager::Instance()->SetIsGameBannerPopup(false);
+        fc::PhoneHost::Random().Seed(seed);
+        ServeDocument({unreadable, 42, unnamed, noPage});
+        Show();
+        ASSERT_TRUE(Shown());
+        EXPECT_EQ(banner->LandingPageURL(), "https://example.com/unnamed");
+        EXPECT_EQ(*PromoFixture::Shown(image), picB);
+    }
+    EXPECT_EQ(RequestsFor("/banner/a.png"), 0);
 }
 
 TEST_F(GameBannerPopupTest, ACachedPictureIsShownWithoutADownload) {

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include "gameplay/PlayScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "screens/OurGameItemBtn.h"
@@ -220,6 +221,60 @@ TEST_F(OurGamesUITest, ClosingWhileTheDocumentLoadsDropsItsLateAnswer) {
         EXPECT_TRUE(Dialogs().empty());
     }
     EXPECT_EQ(RequestsFor("/img/a.png"), 0);
+}
+
+TEST_F(OurGamesUITest, ClosingWhileTheDocumentLoadsEndsItsWaitWithoutAWord) {
+    // The play scene's loading indicator, which the list's request shows.
+    fc::GameObject* loading = engine.CreateObject("LoadingUI");
+    PlayScene::Wiring wiring;
+    wiring.loadingUIObj = loading;
+    engine.CreateObject("PlayScene")->AddComponent<PlayScene>()->Wire(wiring);
+    NetFrames(1);
+    server.SetNoAnswer("/ourgames.json");
+    const struct {
+        const char* what;
+        bool backKey;
+    } cases[] = {{"the CLOSE shown while loading", false}, {"the back key", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->ShowOurGamesUI();
+        NetFrames(FPS * 3);
+        ASSERT_TRUE(loading->ActiveSelf());
+        if (c.backKey)
+            PressBack();
+        else
+            loadingClose->Press();
+        EXPECT_FALSE(popup->ActiveSelf());
+        EXPECT_FALSE(loading->ActiveSelf()) << "the indicator stays over the next play";
+        NetFrames(FPS * 12);
+        EXPECT_FALSE(loading->ActiveSelf());
+        EXPECT_TRUE(Dialogs().empty()) << "a time-out alert for a list nobody waits for";
+    }
+
+    // A list the player still waits for tells them.
+    ui->ShowOurGamesUI();
+    NetFrames(FPS * 11);
+    EXPECT_EQ(Dialogs().size(), 1u);
+    EXPECT_FALSE(loading->ActiveSelf());
+    EXPECT_FALSE(popup->ActiveSelf());
+}
+
+TEST_F(OurGamesUITest, EachEntryIsReadOnItsOwn) {
+    nlohmann::json coins = Entry("Coins", "", "com.velmora.coins");
+    coins["rewardCoin"] = 100;  // nothing uses it
+    nlohmann::json noIos = Entry("NoIos", "", "com.velmora.noios");
+    noIos["iosBundleID"] = nullptr;
+    nlohmann::json badName = Entry("BadName", "", "com.velmora.badname");
+    badName["name"] = 5;
+    nlohmann::json badPage = Entry("BadPage", "", "com.velmora.badpage");
+    badPage["landingPageURL"] = nlohmann::json::array();
+    ServeDocument({Entry("Alpha", "", "com.velmora.alpha"), coins, badName, "an entry?", nullptr,
+                   noIos, badPage, Entry("Omega", "", "com.velmora.omega")});
+    OpenAndFill();
+    const std::vector<std::string> names = {"Alpha", "Coins", "NoIos", "Omega"};
+    ASSERT_EQ(scroll->GetChildCount(), static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(TextOf(static_cast<int>(i), "Name"), names[i]);
+    EXPECT_TRUE(Dialogs().empty());
 }
 
 TEST_F(OurGamesUITest, ThePanelWaitsForAPictureAndTheBackKeyLeavesMeanwhile) {
