@@ -30,8 +30,7 @@ bool WriteCacheFile(const std::string& path, const std::string& bytes) {
     const std::string temp = (folder / (".tmp-" + std::to_string(::getpid()) + "-" +
                                         std::to_string(s_counter.fetch_add(1))))
                                  .string();
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {

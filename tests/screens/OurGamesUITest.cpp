@@ -273,7 +273,8 @@ TEST_F(OurGamesUITest, EachEntryIsReadOnItsOwn) {
     OpenAndFill();
     const std::vector<std::string> names = {"Alpha", "Coins", "NoIos", "Omega"};
     ASSERT_EQ(scroll->GetChildCount(), static_cast<int>(names.size()));
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(TextOf(static_cast<int>(i), "Name"), names[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(TextOf(static_cast<int>(i), "Name"), names[i]);
     EXPECT_TRUE(Dialogs().empty());
 }
 
