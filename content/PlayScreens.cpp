@@ -383,6 +383,13 @@ GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
     auto* image = landing->Object().GetComponent<fc::Image>();
     // Drawn under the frame: the window of the frame shows it.
     landing->Object().SetSiblingIndex(0);
+    // The window's well, under the picture: a picture of another shape than the window leaves
+    // bands of it, never a view of the home screen through the frame.
+    fc::Image* well = Element(p, "BannerWell", {0.0f, -20.0f}, {540.0f, 680.0f})
+                          ->AddComponent<fc::Image>();
+    well->SetColor(NAVY);
+    well->SetRaycastTarget(false);
+    well->Object().SetSiblingIndex(0);
     fc::Button* close =
         AddControl(p, *banner, "CLOSE", "btn_close", {262.0f, 352.0f}, {76.0f, 76.0f});
     PopupKeys(close);

@@ -20,5 +20,8 @@ void OurGameItem::SetItem(std::shared_ptr<const JsonData::OurgameJson> itemData)
 }
 
 void OurGameItem::SetImage(std::shared_ptr<fc::Sprite> sprite) {
-    if (m_gameImage) m_gameImage->SetSprite(std::move(sprite));
+    if (!m_gameImage) return;
+    m_gameImage->SetSprite(std::move(sprite));
+    // A server's picture may have any shape: fitted inside the slot, never stretched to it.
+    m_gameImage->SetPreserveAspect(true);
 }

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/PlayScene.h"
+#include "platform/core/Screen.h"
+#include "platform/render/Display.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiHitTest.h"
@@ -260,7 +262,7 @@ TEST_F(GameBannerPopupTest, ACachedPictureIsShownWithoutADownload) {
     EXPECT_EQ(*PromoFixture::Shown(image), cached);
 }
 
-TEST_F(GameBannerPopupTest, APictureLargerThanTheWindowIsScaledDownToFit) {
+TEST_F(GameBannerPopupTest, APictureIsFittedByItsShapeInsideTheWindow) {
     auto* rt = image->Object().GetComponent<fc::RectTransform>();
     const fc::Vec2 window = rt->SizeDelta();
     ASSERT_GT(window.x, 0.0f);
@@ -269,7 +271,8 @@ TEST_F(GameBannerPopupTest, APictureLargerThanTheWindowIsScaledDownToFit) {
         int w, h;
         fc::Vec2 size;
     } cases[] = {
-        {"smaller: its own size", 100, 50, {100.0f, 50.0f}},
+        {"smaller and wide: as wide as the window", 100, 50, {window.x, window.x / 2}},
+        {"smaller and tall: as tall as the window", 10, 40, {window.y / 4, window.y}},
         {"twice as wide",
          static_cast<int>(window.x * 2),
          static_cast<int>(window.y / 2),
@@ -291,6 +294,47 @@ TEST_F(GameBannerPopupTest, APictureLargerThanTheWindowIsScaledDownToFit) {
         ASSERT_TRUE(Shown());
         EXPECT_NEAR(rt->SizeDelta().x, c.size.x, 1.0f);
         EXPECT_NEAR(rt->SizeDelta().y, c.size.y, 1.0f);
+    }
+}
+
+TEST_F(GameBannerPopupTest, TheFramesWindowNeverShowsTheHomeScreen) {
+    std::unique_ptr<fc::Display> display =
+        fc::Display::Create(true, fc::Screen::RenderWidth(), fc::Screen::RenderHeight(), "banner");
+    ASSERT_NE(display, nullptr);
+    fc::Image* under = AddUnderlay({1.0f, 1.0f, 1.0f, 1.0f});
+    server.SetRoute("/banner/wide.png", 200, Png(Plain(200, 50, 255, 0, 0)));
+    ServeDocument({Banner("wide", true, "banner/wide.png", "com.velmora.wide")});
+    // The frame's window: where the scene puts the picture, before it takes its own shape.
+    const fc::Vec2 windowSize = image->Object().GetComponent<fc::RectTransform>()->SizeDelta();
+    const fc::Vec2 panelSize = panel->GetComponent<fc::RectTransform>()->SizeDelta();
+    Show();
+    NetFrames(FPS);  // the opening motion ends
+    ASSERT_TRUE(Shown());
+    const float scale = ScreenRect(*panel).width / panelSize.x;
+    const fc::Vec2 c = ScreenRect(image->Object()).Center();  // centred in the window
+    const fc::Rect window{c.x - windowSize.x * scale / 2, c.y - windowSize.y * scale / 2,
+                          windowSize.x * scale, windowSize.y * scale};
+    ASSERT_FALSE(window.Empty());
+    auto at = [&](float x, float y) {
+        display->DrawFrame(engine);
+        return display->ReadPixel(static_cast<int>(x), static_cast<int>(y));
+    };
+    // Across the window's whole width, its own shape kept.
+    for (const float x : {window.x + 6.0f, c.x, window.x + window.width - 6.0f}) {
+        const fc::Color red = at(x, c.y);
+        EXPECT_GT(red.r, 0.9f) << x;
+        EXPECT_LT(red.g + red.b, 0.1f) << x;
+    }
+    // Above and below it, the window shows the same whatever lies under the popup.
+    for (const float y : {window.y + 6.0f, window.y + window.height - 6.0f}) {
+        under->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+        const fc::Color overWhite = at(c.x, y);
+        under->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
+        const fc::Color overBlack = at(c.x, y);
+        EXPECT_NEAR(overWhite.r, overBlack.r, 0.02f) << y;
+        EXPECT_NEAR(overWhite.g, overBlack.g, 0.02f) << y;
+        EXPECT_NEAR(overWhite.b, overBlack.b, 0.02f) << y;
+        EXPECT_LT(overBlack.r, 0.5f) << y << ": no picture there";
     }
 }
 

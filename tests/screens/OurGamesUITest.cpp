@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/PlayScene.h"
+#include "platform/core/Screen.h"
+#include "platform/render/Display.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "screens/OurGameItemBtn.h"
@@ -276,6 +278,42 @@ TEST_F(OurGamesUITest, EachEntryIsReadOnItsOwn) {
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(TextOf(static_cast<int>(i), "Name"), names[i]);
     EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(OurGamesUITest, APictureKeepsItsShapeInsideTheSlot) {
+    std::unique_ptr<fc::Display> display =
+        fc::Display::Create(true, fc::Screen::RenderWidth(), fc::Screen::RenderHeight(), "list");
+    ASSERT_NE(display, nullptr);
+    server.SetRoute("/img/wide.png", 200, Png(Plain(40, 30, 255, 0, 0)));  // 4:3
+    server.SetRoute("/img/tall.png", 200, Png(Plain(30, 40, 0, 0, 255)));  // 3:4
+    ServeDocument({Entry("Wide", server.Url("/img/wide.png"), "com.velmora.wide"),
+                   Entry("Tall", server.Url("/img/tall.png"), "com.velmora.tall")});
+    OpenAndFill();
+    NetFrames(FPS);  // the opening motion ends
+    display->DrawFrame(engine);
+    auto px = [&](float x, float y) {
+        return display->ReadPixel(static_cast<int>(x), static_cast<int>(y));
+    };
+    const struct {
+        int item;
+        bool wide;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wide ? "4:3" : "3:4");
+        const fc::Rect slot = ScreenRect(ImageOf(c.item)->Object());
+        ASSERT_FALSE(slot.Empty());
+        const fc::Vec2 m = slot.Center();
+        auto isPicture = [&](fc::Color p) {
+            return c.wide ? p.r > 0.9f && p.b < 0.1f : p.b > 0.9f && p.r < 0.1f;
+        };
+        EXPECT_TRUE(isPicture(px(m.x, m.y)));
+        // The picture leaves an eighth of the slot free at each end of its short side.
+        const float band = (c.wide ? slot.height : slot.width) / 16.0f;
+        const fc::Vec2 free = c.wide ? fc::Vec2{m.x, slot.y + band} : fc::Vec2{slot.x + band, m.y};
+        const fc::Vec2 held = c.wide ? fc::Vec2{slot.x + band, m.y} : fc::Vec2{m.x, slot.y + band};
+        EXPECT_FALSE(isPicture(px(free.x, free.y))) << "stretched to the slot";
+        EXPECT_TRUE(isPicture(px(held.x, held.y)));
+    }
 }
 
 TEST_F(OurGamesUITest, ThePanelWaitsForAPictureAndTheBackKeyLeavesMeanwhile) {
