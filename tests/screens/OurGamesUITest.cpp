@@ -12,6 +12,8 @@
 #include "gameplay/PlayScene.h"
 #include "platform/core/Screen.h"
 #include "platform/render/Display.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "screens/OurGameItemBtn.h"
@@ -314,6 +316,49 @@ TEST_F(OurGamesUITest, APictureKeepsItsShapeInsideTheSlot) {
         EXPECT_FALSE(isPicture(px(free.x, free.y))) << "stretched to the slot";
         EXPECT_TRUE(isPicture(px(held.x, held.y)));
     }
+}
+
+TEST_F(OurGamesUITest, LongTextsAreCutToTheirBoxesWithAnEllipsis) {
+    std::string longDescription;
+    while (longDescription.size() < 300) longDescription += "Climb the frozen tower higher ";
+    longDescription.resize(300);
+    nlohmann::json longOne = Entry("A", "", "com.velmora.long");
+    longOne["name"] = "The Endless Frozen Tower of the Northern Lights Deluxe Edition";
+    longOne["description"] = longDescription;
+    nlohmann::json wide = Entry("B", "", "com.velmora.wide");
+    wide["name"] = "雪山のとても長い名前のゲームです雪山のとても長い名前";  // cut between characters
+    ServeDocument({longOne, wide, Entry("Short", "", "com.velmora.short")});
+    OpenAndFill();
+    ASSERT_EQ(scroll->GetChildCount(), 3);
+
+    const std::string ellipsis = "\xE2\x80\xA6";
+    auto check = [&](int item, const std::string& child, const std::string& whole) {
+        SCOPED_TRACE(child + " of entry " + std::to_string(item));
+        const fc::GameObject* o = Item(item)->FindChild(child);
+        const auto* text = o->GetComponent<fc::Text>();
+        const fc::Vec2 box = o->GetComponent<fc::RectTransform>()->SizeDelta();
+        const std::string shown = text->GetText();
+        ASSERT_GT(shown.size(), ellipsis.size());
+        EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(whole.substr(0, kept.size()), kept) << "the start of the text is kept";
+        EXPECT_GT(kept.size(), whole.size() / 8) << "cut far more than needed";
+        fc::TextStyle style;
+        style.pixelSize = text->FontSize();
+        style.bold = text->Bold();
+        style.wrapWidth = text->Wrap() ? static_cast<int>(box.x) : 0;
+        const std::optional<fc::Picture> set = fc::TextRasterizer::Render(shown, style);
+        ASSERT_TRUE(set.has_value());
+        EXPECT_LE(set->width, box.x);
+        if (text->Wrap()) {
+            EXPECT_LE(set->height, box.y);
+        }
+    };
+    check(0, "Name", longOne["name"]);
+    check(0, "Description", longDescription);
+    check(1, "Name", wide["name"]);
+    EXPECT_EQ(TextOf(2, "Name"), "Short") << "a text that fits stays whole";
+    EXPECT_EQ(TextOf(2, "Description"), "Short in short");
 }
 
 TEST_F(OurGamesUITest, ThePanelWaitsForAPictureAndTheBackKeyLeavesMeanwhile) {
