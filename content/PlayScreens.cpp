@@ -368,7 +368,12 @@ OurGamesUI* BuildOurGames(fc::GameObject& canvas) {
 
 GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
     fc::GameObject* popup = Stretch(canvas, "GameBannerPopup");
-    AddBackdrop(*popup);
+    // The popup's object is active while it waits for its picture (or keeps a banner without
+    // one): its backdrop is a child of its own that shows with the panel, so that nothing
+    // unseen dims the home screen or takes its touches.
+    fc::GameObject* backdrop = Stretch(*popup, "Backdrop");
+    AddBackdrop(*backdrop);
+    backdrop->SetActive(false);
     auto* banner = popup->AddComponent<GameBannerPopup>();
     PopupCurve* panel =
         AddPopupPanel(*popup, "BannerPanel", "popup_banner", {600.0f, 800.0f}, true);
@@ -379,10 +384,17 @@ GameBannerPopup* BuildBanner(fc::GameObject& canvas) {
     auto* image = landing->Object().GetComponent<fc::Image>();
     // Drawn under the frame: the window of the frame shows it.
     landing->Object().SetSiblingIndex(0);
+    // The window's well, under the picture: a picture of another shape than the window leaves
+    // bands of it, never a view of the home screen through the frame.
+    fc::Image* well = Element(p, "BannerWell", {0.0f, -20.0f}, {540.0f, 680.0f})
+                          ->AddComponent<fc::Image>();
+    well->SetColor(NAVY);
+    well->SetRaycastTarget(false);
+    well->Object().SetSiblingIndex(0);
     fc::Button* close =
         AddControl(p, *banner, "CLOSE", "btn_close", {262.0f, 352.0f}, {76.0f, 76.0f});
     PopupKeys(close);
-    banner->Wire({panel, image});
+    banner->Wire({panel, image, backdrop});
     return banner;
 }
 

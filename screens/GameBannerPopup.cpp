@@ -21,6 +21,7 @@
 void GameBannerPopup::Wire(const Wiring& wiring) {
     m_popupCurve = wiring.popupCurve;
     m_gameBannerImage = wiring.gameBannerImage;
+    m_backdropObj = wiring.backdropObj;
 }
 
 void GameBannerPopup::OnStart() { Object().SetActive(false); }
@@ -51,6 +52,7 @@ void GameBannerPopup::OnResponse(const std::shared_ptr<fc::HttpRequest>& request
     if (!document) return;  // a broken document is a document switched off
     m_gameBannerJsonArray = *document;
     if (!m_gameBannerJsonArray.isActive || !OverTheHomeScreen()) return;
+    if (m_backdropObj) m_backdropObj->SetActive(false);  // it comes with the picture
     Object().SetActive(true);
     StartTask(CSetGameBanner());
 }
@@ -83,7 +85,8 @@ fc::Task GameBannerPopup::CSetGameBanner() {
     if (m_gameBannerImage) {
         m_gameBannerImage->SetSprite(fc::Sprite::FromPicture(
             *picture, {0, 0, picture->width, picture->height}, {0.5f, 0.5f}));
-        // Its own size, but never beyond the frame's window: a server's picture may be any size.
+        // Its own shape, as large as the frame's window holds: a server's picture may be any
+        // size, and the window's well shows around one of another shape.
         const fc::Vec2 window =
             m_gameBannerImage->Object().GetComponent<fc::RectTransform>()
                 ? m_gameBannerImage->Object().GetComponent<fc::RectTransform>()->SizeDelta()
@@ -92,10 +95,11 @@ fc::Task GameBannerPopup::CSetGameBanner() {
         if (auto* rt = m_gameBannerImage->Object().GetComponent<fc::RectTransform>();
             rt && window.x > 0.0f && window.y > 0.0f) {
             const fc::Vec2 size = rt->SizeDelta();
-            const float fit = std::min({1.0f, window.x / size.x, window.y / size.y});
-            rt->SetSizeDelta(size * fit);
+            if (size.x > 0.0f && size.y > 0.0f)
+                rt->SetSizeDelta(size * std::min(window.x / size.x, window.y / size.y));
         }
     }
+    if (m_backdropObj) m_backdropObj->SetActive(true);
     if (m_popupCurve) m_popupCurve->Object().SetActive(true);
     GameManager::Instance()->SetIsGameBannerPopup(true);
 }

@@ -10,6 +10,7 @@
 
 class PopupCurve;
 namespace fc {
+class GameObject;
 class HttpRequest;
 class Image;
 }  // namespace fc
@@ -19,13 +20,15 @@ class Image;
 /// eligible banner chosen at random (never ours, never an inactive one), its picture through
 /// the image cache, and the popup opens if the play is still at HOME. Any failure, or a play
 /// started meanwhile, shows nothing and leaves the flag clear, so the next HOME tries again.
-/// Frame loop only.
+/// The backdrop shows only with the open panel: waiting for the document or the picture, or a
+/// banner without a picture, leaves the home screen as it is. Frame loop only.
 class GameBannerPopup final : public fc::Behaviour {
 public:
     /// Set by the scene; any may be missing.
     struct Wiring {
         PopupCurve* popupCurve = nullptr;      ///< the moving panel holding the banner
         fc::Image* gameBannerImage = nullptr;  ///< the banner's picture (the LANDING control)
+        fc::GameObject* backdropObj = nullptr;  ///< what dims the screen under the open panel
     };
     void Wire(const Wiring& wiring);
 
@@ -44,6 +47,7 @@ private:
 
     PopupCurve* m_popupCurve = nullptr;
     fc::Image* m_gameBannerImage = nullptr;
+    fc::GameObject* m_backdropObj = nullptr;
     std::string m_landingPageURL;
     JsonData::GameBannerJsonArray m_gameBannerJsonArray;
 };

@@ -42,27 +42,56 @@ struct GameBannerJsonArray {
     bool isActive = false;
 };
 
+// A text that nothing reads ("rewardCoin", "iosBundleID", a banner's "name"): kept when it is
+// one, and of no consequence when it is anything else.
+inline void UnusedText(const nlohmann::json& j, const char* name, std::string& field) {
+    const auto member = j.find(name);
+    if (member != j.end() && member->is_string()) field = member->get_ref<const std::string&>();
+}
+
+// The entries of "games", each read on its own: one that cannot be read (not an object, a field
+// the game uses of the wrong type) is left out and the others stay. Anything but an array holds
+// no entries.
+template <class T>
+std::vector<T> ReadEach(const nlohmann::json& j, const char* name) {
+    std::vector<T> out;
+    const auto member = j.find(name);
+    if (member == j.end() || !member->is_array()) return out;
+    for (const nlohmann::json& element : *member) {
+        T item{};
+        try {
+            fc::JsonValue(element, item);
+        } catch (const fc::JsonReadError&) {
+            continue;
+        } catch (const nlohmann::json::exception&) {
+            continue;
+        }
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
 inline void FromJson(const nlohmann::json& j, OurgameJson& r) {
     fc::JsonField(j, "name", r.name);
     fc::JsonField(j, "imagePath", r.imagePath);
     fc::JsonField(j, "description", r.description);
-    fc::JsonField(j, "rewardCoin", r.rewardCoin);
+    UnusedText(j, "rewardCoin", r.rewardCoin);
     fc::JsonField(j, "landingPageURL", r.landingPageURL);
-    fc::JsonField(j, "iosBundleID", r.iosBundleID);
+    UnusedText(j, "iosBundleID", r.iosBundleID);
     fc::JsonField(j, "aosBundleID", r.aosBundleID);
 }
 
 inline void FromJson(const nlohmann::json& j, GameBannerJson& r) {
-    fc::JsonField(j, "name", r.name);
+    UnusedText(j, "name", r.name);
     fc::JsonField(j, "isActive", r.isActive);
     fc::JsonField(j, "imagePath", r.imagePath);
     fc::JsonField(j, "landingPageURL", r.landingPageURL);
-    fc::JsonField(j, "iosBundleID", r.iosBundleID);
+    UnusedText(j, "iosBundleID", r.iosBundleID);
     fc::JsonField(j, "aosBundleID", r.aosBundleID);
 }
 
 inline void FromJson(const nlohmann::json& j, GameBannerJsonArray& r) {
-    fc::JsonField(j, "games", r.games);
+    r.games = ReadEach<GameBannerJson>(j, "games");
     fc::JsonField(j, "isActive", r.isActive);
 }
 
@@ -72,11 +101,11 @@ struct OurgameDocument {
 };
 
 inline void FromJson(const nlohmann::json& j, OurgameDocument& r) {
-    fc::JsonField(j, "games", r.games);
+    r.games = ReadEach<OurgameJson>(j, "games");
 }
 
-/// The more-games document from a body text; a broken document, or one of the wrong shape,
-/// gives nullopt.
+/// The more-games document from a body text; a broken document, or one that is no object,
+/// gives nullopt. Entries that cannot be read are left out (ReadEach).
 inline std::optional<OurgameJsonArray> ReadOurgames(std::string_view text) {
     std::optional<OurgameDocument> read = fc::ReadJson<OurgameDocument>(text);
     if (!read) return std::nullopt;
@@ -86,7 +115,8 @@ inline std::optional<OurgameJsonArray> ReadOurgames(std::string_view text) {
     return out;
 }
 
-/// The game-banner document from a body text; nullopt as above.
+/// The game-banner document from a body text; nullopt as above, and for an "isActive" that is
+/// no boolean (the switch cannot be read: the document counts as switched off).
 inline std::optional<GameBannerJsonArray> ReadGameBanners(std::string_view text) {
     return fc::ReadJson<GameBannerJsonArray>(text);
 }

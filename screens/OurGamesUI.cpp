@@ -29,7 +29,17 @@ void OurGamesUI::OnStart() { Object().SetActive(false); }
 
 void OurGamesUI::OnDisabled() {
     ++m_openId;
+    AbandonRequest();
     GameManager::Instance()->AllSaveData();
+}
+
+// A list that was closed waits for nothing: its indicator goes with it, and no time-out alert
+// comes over whatever the player does next.
+void OurGamesUI::AbandonRequest() {
+    if (m_requestId == 0) return;
+    // Looked up, never made: the scene may be going away.
+    if (NetManager* net = GetEngine().FindObjectOfType<NetManager>()) net->Abandon(m_requestId);
+    m_requestId = 0;
 }
 
 void OurGamesUI::ShowOurGamesUI() {
@@ -37,8 +47,9 @@ void OurGamesUI::ShowOurGamesUI() {
     if (m_loadingCloseObj) m_loadingCloseObj->SetActive(true);
     const uint64_t id = ++m_openId;
     if (m_gameScrollView) m_gameScrollView->RemoveAllItem();
+    AbandonRequest();  // opened again while the last document was on its way
     fc::Ref<OurGamesUI> self(this);
-    NetManager::Instance()->Get(
+    m_requestId = NetManager::Instance()->Get(
         Config::OURGAME_ADDRESS(),
         [self, id](const std::shared_ptr<fc::HttpRequest>& request) {
             if (OurGamesUI* ui = self.Get(); ui && ui->m_openId == id) ui->OnResponse(request);

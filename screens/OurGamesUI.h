@@ -21,7 +21,8 @@ class Text;
 /// (the loading indicator shows meanwhile) and sets the caption; the answer fills the list one
 /// entry and picture at a time, and only then shows the list's panel. Our own game is left out.
 /// While the document or a picture loads, CLOSE (shown with the indicator) and the back key
-/// close it at once and a later answer is dropped; after a time-out it closes as on an error.
+/// close it at once, ending the request's wait (its indicator, its time-out) without a word;
+/// after a time-out it closes as on an error.
 /// Hiding it writes the saved data. Frame loop only.
 class OurGamesUI final : public fc::Behaviour {
 public:
@@ -50,6 +51,7 @@ public:
 private:
     void OnResponse(const std::shared_ptr<fc::HttpRequest>& request);
     void OnError();
+    void AbandonRequest();
 
     ScrollView* m_gameScrollView = nullptr;
     fc::Template m_itemPf;
@@ -61,4 +63,5 @@ private:
     // Each opening and each closing moves it on, so an answer meant for an earlier opening is
     // recognised and dropped.
     uint64_t m_openId = 0;
+    uint64_t m_requestId = 0;  // the document's wait at NetManager, 0 when none
 };

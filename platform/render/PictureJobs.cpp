@@ -1,15 +1,53 @@
 #include "platform/render/PictureJobs.h"
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/host/WorkerThread.h"
-#include "platform/storage/Files.h"
 
 namespace fc {
 
 namespace {
+
+// Writes a cache file without ever going through a link: a temporary file made new in the
+// same folder, then renamed over the name. A link under that name (one planted there, perhaps
+// leading out of the cache) is refused and left as it is; so is a folder that is itself a link.
+bool WriteCacheFile(const std::string& path, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    static std::atomic<unsigned> s_counter{0};
+    const fs::path target(path);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    const std::string temp = (folder / (".tmp-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(s_counter.fetch_add(1))))
+                                 .string();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    // rename replaces the name itself, never what a link there would point to.
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
 
 WorkerThread& Worker() {
     // Its destructor at process exit drains what is queued, as Finish does.
@@ -28,7 +66,7 @@ void PictureJob::Run(const std::string& bytes) {
     m_picture = fc::Picture::Decode(bytes);
     if (m_picture && !m_cachePath.empty()) {
         const std::optional<std::string> png = m_picture->EncodePng();
-        m_written = png && WriteFileAtomic(m_cachePath, *png);
+        m_written = png && WriteCacheFile(m_cachePath, *png);
     }
     // SDL frees a thread's error text only on threads it made itself; this one is not.
     SDL_TLSCleanup();

@@ -46,7 +46,8 @@ class PictureJobs final {
 public:
     /// Queues `bytes` for decoding; with a `cachePath`, the picture is then re-encoded as PNG and
     /// written there atomically (a cut-off write never leaves a file under that name; the folder
-    /// must exist). Never null, returns at once.
+    /// must exist). The write never goes through a link: a link under that name, or a folder that
+    /// is one, is refused. Never null, returns at once.
     static std::shared_ptr<PictureJob> Decode(std::string bytes, std::string cachePath = {});
     /// Blocks until every job queued so far is done, then stops the thread (a later Decode
     /// starts it again). Called at exit so that cache writes under way are completed.

@@ -9,6 +9,7 @@
 
 #include "platform/storage/Files.h"
 #include "tests/screens/PromoFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -68,6 +69,45 @@ TEST_F(ImageCacheTest, UnsafeNamesAreNeitherLookedUpNorWritten) {
     EXPECT_TRUE(
         Load(ImageCache::OURGAMES_FOLDER, server.Url("/img/") + longest)->Source().fromCache);
     EXPECT_EQ(RequestsFor("/img/" + longest), 1);
+}
+
+TEST_F(ImageCacheTest, ALinkPlantedInTheCacheIsNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    fc::test::TempDir outside("outside");
+    const struct {
+        const char* what;
+        const char* folder;
+        std::string link;    // planted in the data folder
+        std::string target;  // where it leads, outside
+        bool folderLink;
+    } cases[] = {
+        {"a dangling link in the list's cache", ImageCache::OURGAMES_FOLDER, "/ourgames/p.png",
+         outside.File("list.png"), false},
+        {"a dangling link in the banner's cache", ImageCache::GAMEBANNER_FOLDER,
+         "/gamebanner/p.png", outside.File("banner.png"), false},
+        {"the banner's cache folder a link", ImageCache::GAMEBANNER_FOLDER, "/gamebanner",
+         outside.Path(), true},
+    };
+    server.SetRoute("/img/p.png", 200, Png(pic));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(DataFolder() + "/ourgames");
+        const std::string banners = DataFolder() + "/gamebanner";
+        if (fs::is_symlink(banners))
+            fs::remove(banners);
+        else
+            fs::remove_all(banners);
+        fs::create_directories(DataFolder() + "/ourgames");
+        if (!c.folderLink) fs::create_directories(DataFolder() + "/gamebanner");
+        fs::create_symlink(c.target, DataFolder() + c.link);
+
+        std::shared_ptr<ImageLoad> load = Load(c.folder, server.Url("/img/p.png"));
+        EXPECT_FALSE(load->Source().fromCache);
+        ASSERT_TRUE(load->Picture().has_value()) << "shown all the same";
+        EXPECT_EQ(*load->Picture(), pic);
+        EXPECT_TRUE(FilesIn(outside.Path()).empty()) << "written outside the cache";
+        EXPECT_TRUE(fs::is_symlink(DataFolder() + c.link)) << "the link stays as it was";
+    }
 }
 
 TEST_F(ImageCacheTest, ADataFolderWithUnusualCharactersStillServesFromTheCache) {

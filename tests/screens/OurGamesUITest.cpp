@@ -9,6 +9,11 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include "gameplay/PlayScene.h"
+#include "platform/core/Screen.h"
+#include "platform/render/Display.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "screens/OurGameItemBtn.h"
@@ -220,6 +225,140 @@ TEST_F(OurGamesUITest, ClosingWhileTheDocumentLoadsDropsItsLateAnswer) {
         EXPECT_TRUE(Dialogs().empty());
     }
     EXPECT_EQ(RequestsFor("/img/a.png"), 0);
+}
+
+TEST_F(OurGamesUITest, ClosingWhileTheDocumentLoadsEndsItsWaitWithoutAWord) {
+    // The play scene's loading indicator, which the list's request shows.
+    fc::GameObject* loading = engine.CreateObject("LoadingUI");
+    PlayScene::Wiring wiring;
+    wiring.loadingUIObj = loading;
+    engine.CreateObject("PlayScene")->AddComponent<PlayScene>()->Wire(wiring);
+    NetFrames(1);
+    server.SetNoAnswer("/ourgames.json");
+    const struct {
+        const char* what;
+        bool backKey;
+    } cases[] = {{"the CLOSE shown while loading", false}, {"the back key", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->ShowOurGamesUI();
+        NetFrames(FPS * 3);
+        ASSERT_TRUE(loading->ActiveSelf());
+        if (c.backKey)
+            PressBack();
+        else
+            loadingClose->Press();
+        EXPECT_FALSE(popup->ActiveSelf());
+        EXPECT_FALSE(loading->ActiveSelf()) << "the indicator stays over the next play";
+        NetFrames(FPS * 12);
+        EXPECT_FALSE(loading->ActiveSelf());
+        EXPECT_TRUE(Dialogs().empty()) << "a time-out alert for a list nobody waits for";
+    }
+
+    // A list the player still waits for tells them.
+    ui->ShowOurGamesUI();
+    NetFrames(FPS * 11);
+    EXPECT_EQ(Dialogs().size(), 1u);
+    EXPECT_FALSE(loading->ActiveSelf());
+    EXPECT_FALSE(popup->ActiveSelf());
+}
+
+TEST_F(OurGamesUITest, EachEntryIsReadOnItsOwn) {
+    nlohmann::json coins = Entry("Coins", "", "com.velmora.coins");
+    coins["rewardCoin"] = 100;  // nothing uses it
+    nlohmann::json noIos = Entry("NoIos", "", "com.velmora.noios");
+    noIos["iosBundleID"] = nullptr;
+    nlohmann::json badName = Entry("BadName", "", "com.velmora.badname");
+    badName["name"] = 5;
+    nlohmann::json badPage = Entry("BadPage", "", "com.velmora.badpage");
+    badPage["landingPageURL"] = nlohmann::json::array();
+    ServeDocument({Entry("Alpha", "", "com.velmora.alpha"), coins, badName, "an entry?", nullptr,
+                   noIos, badPage, Entry("Omega", "", "com.velmora.omega")});
+    OpenAndFill();
+    const std::vector<std::string> names = {"Alpha", "Coins", "NoIos", "Omega"};
+    ASSERT_EQ(scroll->GetChildCount(), static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(TextOf(static_cast<int>(i), "Name"), names[i]);
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(OurGamesUITest, APictureKeepsItsShapeInsideTheSlot) {
+    std::unique_ptr<fc::Display> display =
+        fc::Display::Create(true, fc::Screen::RenderWidth(), fc::Screen::RenderHeight(), "list");
+    ASSERT_NE(display, nullptr);
+    server.SetRoute("/img/wide.png", 200, Png(Plain(40, 30, 255, 0, 0)));  // 4:3
+    server.SetRoute("/img/tall.png", 200, Png(Plain(30, 40, 0, 0, 255)));  // 3:4
+    ServeDocument({Entry("Wide", server.Url("/img/wide.png"), "com.velmora.wide"),
+                   Entry("Tall", server.Url("/img/tall.png"), "com.velmora.tall")});
+    OpenAndFill();
+    NetFrames(FPS);  // the opening motion ends
+    display->DrawFrame(engine);
+    auto px = [&](float x, float y) {
+        return display->ReadPixel(static_cast<int>(x), static_cast<int>(y));
+    };
+    const struct {
+        int item;
+        bool wide;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wide ? "4:3" : "3:4");
+        const fc::Rect slot = ScreenRect(ImageOf(c.item)->Object());
+        ASSERT_FALSE(slot.Empty());
+        const fc::Vec2 m = slot.Center();
+        auto isPicture = [&](fc::Color p) {
+            return c.wide ? p.r > 0.9f && p.b < 0.1f : p.b > 0.9f && p.r < 0.1f;
+        };
+        EXPECT_TRUE(isPicture(px(m.x, m.y)));
+        // The picture leaves an eighth of the slot free at each end of its short side.
+        const float band = (c.wide ? slot.height : slot.width) / 16.0f;
+        const fc::Vec2 free = c.wide ? fc::Vec2{m.x, slot.y + band} : fc::Vec2{slot.x + band, m.y};
+        const fc::Vec2 held = c.wide ? fc::Vec2{slot.x + band, m.y} : fc::Vec2{m.x, slot.y + band};
+        EXPECT_FALSE(isPicture(px(free.x, free.y))) << "stretched to the slot";
+        EXPECT_TRUE(isPicture(px(held.x, held.y)));
+    }
+}
+
+TEST_F(OurGamesUITest, LongTextsAreCutToTheirBoxesWithAnEllipsis) {
+    std::string longDescription;
+    while (longDescription.size() < 300) longDescription += "Climb the frozen tower higher ";
+    longDescription.resize(300);
+    nlohmann::json longOne = Entry("A", "", "com.velmora.long");
+    longOne["name"] = "The Endless Frozen Tower of the Northern Lights Deluxe Edition";
+    longOne["description"] = longDescription;
+    nlohmann::json wide = Entry("B", "", "com.velmora.wide");
+    wide["name"] = "雪山のとても長い名前のゲームです雪山のとても長い名前";  // cut between characters
+    ServeDocument({longOne, wide, Entry("Short", "", "com.velmora.short")});
+    OpenAndFill();
+    ASSERT_EQ(scroll->GetChildCount(), 3);
+
+    const std::string ellipsis = "\xE2\x80\xA6";
+    auto check = [&](int item, const std::string& child, const std::string& whole) {
+        SCOPED_TRACE(child + " of entry " + std::to_string(item));
+        const fc::GameObject* o = Item(item)->FindChild(child);
+        const auto* text = o->GetComponent<fc::Text>();
+        const fc::Vec2 box = o->GetComponent<fc::RectTransform>()->SizeDelta();
+        const std::string shown = text->GetText();
+        ASSERT_GT(shown.size(), ellipsis.size());
+        EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(whole.substr(0, kept.size()), kept) << "the start of the text is kept";
+        EXPECT_GT(kept.size(), whole.size() / 8) << "cut far more than needed";
+        fc::TextStyle style;
+        style.pixelSize = text->FontSize();
+        style.bold = text->Bold();
+        style.wrapWidth = text->Wrap() ? static_cast<int>(box.x) : 0;
+        const std::optional<fc::Picture> set = fc::TextRasterizer::Render(shown, style);
+        ASSERT_TRUE(set.has_value());
+        EXPECT_LE(set->width, box.x);
+        if (text->Wrap()) {
+            EXPECT_LE(set->height, box.y);
+        }
+    };
+    check(0, "Name", longOne["name"]);
+    check(0, "Description", longDescription);
+    check(1, "Name", wide["name"]);
+    EXPECT_EQ(TextOf(2, "Name"), "Short") << "a text that fits stays whole";
+    EXPECT_EQ(TextOf(2, "Description"), "Short in short");
 }
 
 TEST_F(OurGamesUITest, ThePanelWaitsForAPictureAndTheBackKeyLeavesMeanwhile) {

@@ -23,7 +23,9 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiTree.h"
 #include "screens/ImageCache.h"
 #include "tests/services/ServicesFixture.h"
 #include "tests/support/TestHttpServer.h"
@@ -129,6 +131,29 @@ protected:
     static const fc::Picture* Shown(const fc::Image* image) {
         if (!image || !image->Sprite() || !image->Sprite()->Texture()) return nullptr;
         return &image->Sprite()->Texture()->Pixels();
+    }
+
+    /// Where an element is drawn, in render pixels; empty when it is not.
+    fc::Rect ScreenRect(const fc::GameObject& element) const {
+        fc::Rect out;
+        fc::UiTree::Walk(engine, [&](const fc::UiNode& node) {
+            if (node.object == &element) out = node.screenRect;
+        });
+        return out;
+    }
+    /// A full-screen picture of one colour drawn first, under every screen and popup: what a
+    /// see-through part of a popup would show.
+    fc::Image* AddUnderlay(fc::Color color) {
+        fc::GameObject* o = engine.CreateObject("Underlay", canvas);
+        auto* rt = o->AddComponent<fc::RectTransform>();
+        rt->SetAnchorMin({0.0f, 0.0f});
+        rt->SetAnchorMax({1.0f, 1.0f});
+        rt->SetSizeDelta({0.0f, 0.0f});
+        o->SetSiblingIndex(0);
+        auto* image = o->AddComponent<fc::Image>();
+        image->SetColor(color);
+        image->SetRaycastTarget(false);
+        return image;
     }
 
     std::vector<fc::HostOverlay> Dialogs() const {
