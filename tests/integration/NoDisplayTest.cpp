@@ -1,0 +1,36 @@
+// The game started for a window where there is no desktop display to show one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/Commands.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// No X server at DISPLAY (unset, or one nobody serves) and no Wayland: SDL would fall back to
+// an invisible window and the game would play unseen. It stops at once with one line instead.
+TEST(NoDisplayTest, AWindowedRunWithoutADesktopExitsOneWithOneLineNamingHeadless) {
+    const std::string expected =
+        "frostclimb: no display (DISPLAY unset or unreachable); run with --headless for a run "
+        "without a window\n";
+    struct Case {
+        const char* name;
+        std::string display;  // env arguments for DISPLAY
+    };
+    const Case cases[] = {{"DISPLAY unset", "-u DISPLAY"},
+                          {"DISPLAY unreachable", "DISPLAY=:5917"}};
+    for (const Case& c : cases) {
+        fc::test::TempDir tmp("nodisplay");
+        int code = -1;
+        const std::string err = fc::test::RunCommandStderr(
+            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + tmp.Path() + " " +
+                c.display + " SDL_AUDIODRIVER=dummy " + FROSTCLIMB_BIN +
+                " --frames 60 --seed 1 --data-dir " + tmp.File("data"),
+            &code);
+        EXPECT_EQ(code, 1) << c.name;
+        EXPECT_EQ(err, expected) << c.name;
+    }
+}
+
+}  // namespace
