@@ -16,16 +16,16 @@ TEST(NoDisplayTest, AWindowedRunWithoutADesktopExitsOneWithOneLineNamingHeadless
         "without a window\n";
     struct Case {
         const char* name;
-        std::string display;  // env arguments for DISPLAY
+        std::string display;  // env's arguments for DISPLAY: its options come first
     };
     const Case cases[] = {{"DISPLAY unset", "-u DISPLAY"},
-                          {"DISPLAY unreachable", "DISPLAY=:5917"}};
+                          {"DISPLAY unreachable", "DISPLAY=:5917"}};  // no X server there
     for (const Case& c : cases) {
         fc::test::TempDir tmp("nodisplay");
         int code = -1;
         const std::string err = fc::test::RunCommandStderr(
-            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + tmp.Path() + " " +
-                c.display + " SDL_AUDIODRIVER=dummy " + FROSTCLIMB_BIN +
+            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + c.display + " XDG_RUNTIME_DIR=" +
+                tmp.Path() + " SDL_AUDIODRIVER=dummy " + FROSTCLIMB_BIN +
                 " --frames 60 --seed 1 --data-dir " + tmp.File("data"),
             &code);
         EXPECT_EQ(code, 1) << c.name;

@@ -119,7 +119,9 @@ TEST_F(HostTest, DesktopOpenerOutputStaysOutAndAFailureIsOneLine) {
         Frames(1);
         const std::vector<nlohmann::json> failed = Traced("openURLFailed");
         ASSERT_EQ(failed.size(), failedBefore + (c.reason.empty() ? 0 : 1));
-        if (!c.reason.empty()) EXPECT_EQ(failed.back()["reason"], c.reason);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(failed.back()["reason"], c.reason);
+        }
     }
 }
 
