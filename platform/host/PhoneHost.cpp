@@ -279,7 +279,9 @@ void OpenerDone(const std::string& url, const std::string& failure) {
     }
     if (failure.empty()) return;
     std::fprintf(stderr, "frostclimb: nothing could open %s (%s)\n", url.c_str(), failure.c_str());
-    SdkPump::Post([url, failure] { Trace::Emit("openURLFailed", {{"url", url}, {"reason", failure}}); });
+    SdkPump::Post([url, failure] {
+        Trace::Emit("openURLFailed", {{"url", url}, {"reason", failure}});
+    });
 }
 
 // xdg-open runs apart from the game: its output (a browser's warnings) is not the game's, and

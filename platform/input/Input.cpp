@@ -10,9 +10,8 @@ Input& Input::Get() {
 }
 
 void Input::BeginFrame() {
-    std::erase_if(m_touches, [](const Record& r) {
-        return r.replaced || r.touch.phase == TouchPhase::Ended;
-    });
+    std::erase_if(m_touches,
+                  [](const Record& r) { return r.replaced || r.touch.phase == TouchPhase::Ended; });
     Reindex();
     for (Record& r : m_touches) {
         if (r.releasePending) {
@@ -148,7 +147,8 @@ std::vector<Input::HeldTouch> Input::AllTouches() const {
     out.reserve(m_touches.size());
     for (const Record& r : m_touches)
         if (!r.replaced)
-            out.push_back({r.touch, r.consumed, r.releasePending || r.touch.phase == TouchPhase::Ended});
+            out.push_back(
+                {r.touch, r.consumed, r.releasePending || r.touch.phase == TouchPhase::Ended});
     return out;
 }
 

@@ -24,8 +24,8 @@ TEST(NoDisplayTest, AWindowedRunWithoutADesktopExitsOneWithOneLineNamingHeadless
         fc::test::TempDir tmp("nodisplay");
         int code = -1;
         const std::string err = fc::test::RunCommandStderr(
-            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + c.display + " XDG_RUNTIME_DIR=" +
-                tmp.Path() + " SDL_AUDIODRIVER=dummy " + FROSTCLIMB_BIN +
+            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + c.display +
+                " XDG_RUNTIME_DIR=" + tmp.Path() + " SDL_AUDIODRIVER=dummy " + FROSTCLIMB_BIN +
                 " --frames 60 --seed 1 --data-dir " + tmp.File("data"),
             &code);
         EXPECT_EQ(code, 1) << c.name;

@@ -79,8 +79,8 @@ TEST_F(HostTest, DesktopOpenerOutputStaysOutAndAFailureIsOneLine) {
         const test::TempDir bin("opener");
         const std::string ran = bin.File("ran");
         if (c.script) {
-            std::ofstream(bin.File("xdg-open"))
-                << "#!/bin/sh\necho \"$1\" > " << ran << "\n" << c.script << "\n";
+            std::ofstream(bin.File("xdg-open")) << "#!/bin/sh\necho \"$1\" > " << ran << "\n"
+                                                << c.script << "\n";
             std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
         }
         const size_t openingBefore = Traced("openURL").size();
@@ -100,8 +100,8 @@ TEST_F(HostTest, DesktopOpenerOutputStaysOutAndAFailureIsOneLine) {
         ::setenv("PATH", savedPath.c_str(), 1);
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, c.reason.empty()
-                            ? ""
-                            : "frostclimb: nothing could open " + url + " (" + c.reason + ")\n");
+                           ? ""
+                           : "frostclimb: nothing could open " + url + " (" + c.reason + ")\n");
         if (c.script) {
             std::ifstream in(ran);
             std::string arg;
