@@ -1,6 +1,8 @@
 // The game started for a window where there is no desktop display to show one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/support/Commands.h"
@@ -22,11 +24,18 @@ TEST(NoDisplayTest, AWindowedRunWithoutADesktopExitsOneWithOneLineNamingHeadless
                           {"DISPLAY unreachable", "DISPLAY=:5917"}};  // no X server there
     for (const Case& c : cases) {
         fc::test::TempDir tmp("nodisplay");
+        // Under LeakSanitizer: SDL's desktop session link leaves a block of the system's D-Bus
+        // library allocated at exit, which is not the game's to free.
+        const std::string suppressions = tmp.File("lsan.supp");
+        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string lsanOptions = (lsan ? lsan + std::string(":") : std::string()) +
+                                        "print_suppressions=0:suppressions=" + suppressions;
         int code = -1;
         const std::string err = fc::test::RunCommandStderr(
-            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + c.display +
-                " XDG_RUNTIME_DIR=" + tmp.Path() + " SDL_AUDIODRIVER=dummy " + FROSTCLIMB_BIN +
-                " --frames 60 --seed 1 --data-dir " + tmp.File("data"),
+            "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + c.display + " XDG_RUNTIME_DIR=" +
+                tmp.Path() + " LSAN_OPTIONS='" + lsanOptions + "' SDL_AUDIODRIVER=dummy " +
+                FROSTCLIMB_BIN + " --frames 60 --seed 1 --data-dir " + tmp.File("data"),
             &code);
         EXPECT_EQ(code, 1) << c.name;
         EXPECT_EQ(err, expected) << c.name;
