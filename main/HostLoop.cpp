@@ -23,6 +23,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/host/HostOverlays.h"
+#include "platform/host/PhoneHost.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Display.h"
@@ -106,7 +107,9 @@ bool HostLoop::Open() {
                                     fc::Screen::RenderHeight(), "Frostclimb");
     if (!m_display) {
         std::fprintf(stderr, "frostclimb: no display%s\n",
-                     m_options.headless ? "" : " (try --headless)");
+                     m_options.headless ? ""
+                                        : " (DISPLAY unset or unreachable); run with --headless "
+                                          "for a run without a window");
         return false;
     }
     // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless).
@@ -275,6 +278,9 @@ int HostLoop::Finish() {
         // How evenly the window kept its pace.
         const FrameTimes t = FrameTimes::Of(std::move(m_frameMs));
         status["frameMs"] = {{"median", t.median}, {"p99", t.p99}, {"max", t.max}};
+        // Pages handed to the desktop's opener, and those nothing could open.
+        const fc::DesktopOpens opens = fc::PhoneHost::DesktopOpenCounts();
+        status["urls"] = {{"opening", opens.opening}, {"failed", opens.failed}};
     }
     for (const auto& [shotFrame, path] : m_options.screenshots)
         if (shotFrame > m_frame)

@@ -1,10 +1,18 @@
 #include "platform/host/PhoneHost.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <SDL.h>
@@ -24,6 +32,7 @@ std::string s_languageTag;  // empty: the desktop's locale
 bool s_launchesDesktop = false;
 bool s_permissionsGranted = true;
 std::vector<OpenedURL> s_opened;
+DesktopOpens s_desktopOpens;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -255,6 +264,61 @@ std::string PhoneHost::DesktopAddress(const std::string& url) {
     return url;
 }
 
+namespace {
+
+// The outcome of the opener for `url`: kept, and when nothing could open it, said once.
+void OpenerDone(const std::string& url, const std::string& failure) {
+    {
+        std::lock_guard lock(s_mutex);
+        for (auto it = s_opened.rbegin(); it != s_opened.rend(); ++it)
+            if (it->launched && it->url == url && it->outcome.empty()) {
+                it->outcome = failure.empty() ? "opened" : failure;
+                break;
+            }
+        if (!failure.empty()) ++s_desktopOpens.failed;
+    }
+    if (failure.empty()) return;
+    std::fprintf(stderr, "frostclimb: nothing could open %s (%s)\n", url.c_str(), failure.c_str());
+    SdkPump::Post([url, failure] {
+        Trace::Emit("openURLFailed", {{"url", url}, {"reason", failure}});
+    });
+}
+
+// xdg-open runs apart from the game: its output (a browser's warnings) is not the game's, and
+// a browser may stay in its foreground, so its exit is awaited on a thread of its own.
+void LaunchOpener(const std::string& url, const std::string& address) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        OpenerDone(url, error == ENOENT ? "no xdg-open on PATH"
+                                        : std::string("xdg-open: ") + std::strerror(error));
+        return;
+    }
+    std::thread([pid, url] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::string failure;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            failure = "xdg-open could not run";
+        else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            failure = "xdg-open exited with " + std::to_string(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            failure = "xdg-open was killed by signal " + std::to_string(WTERMSIG(status));
+        OpenerDone(url, failure);
+    }).detach();
+}
+
+}  // namespace
+
 bool PhoneHost::OpenURL(const std::string& url) {
     const bool accepted = IsOpenableURL(url);
     bool launch = false;
@@ -262,10 +326,11 @@ bool PhoneHost::OpenURL(const std::string& url) {
         std::lock_guard lock(s_mutex);
         if (s_opened.size() >= MAX_RECORDED)
             s_opened.erase(s_opened.begin(), s_opened.begin() + MAX_RECORDED / 2);
-        s_opened.push_back({url, accepted});
         launch = accepted && s_launchesDesktop;
+        s_opened.push_back({url, accepted, launch, {}});
+        if (launch) ++s_desktopOpens.opening;
     }
-    Trace::Emit("openURL", {{"url", url}, {"accepted", accepted}});
+    Trace::Emit("openURL", {{"url", url}, {"accepted", accepted}, {"opening", launch}});
     if (!accepted) {
         std::string shown = url;
         for (char& c : shown)
@@ -276,10 +341,13 @@ bool PhoneHost::OpenURL(const std::string& url) {
             shown.c_str());
         return false;
     }
-    if (launch && SDL_OpenURL(DesktopAddress(url).c_str()) != 0)
-        std::fprintf(stderr, "frostclimb: the desktop could not open %s: %s\n", url.c_str(),
-                     SDL_GetError());
+    if (launch) LaunchOpener(url, DesktopAddress(url));
     return true;
+}
+
+DesktopOpens PhoneHost::DesktopOpenCounts() {
+    std::lock_guard lock(s_mutex);
+    return s_desktopOpens;
 }
 
 void PhoneHost::SetLaunchesDesktop(bool launches) {
@@ -333,6 +401,7 @@ void PhoneHost::Reset() {
     s_launchesDesktop = false;
     s_permissionsGranted = true;
     s_opened.clear();
+    s_desktopOpens = {};
 }
 
 }  // namespace fc

@@ -65,6 +65,16 @@ enum class SystemLanguage {
 struct OpenedURL {
     std::string url;
     bool accepted = false;  ///< false: refused (scheme not http, https or market)
+    bool launched = false;  ///< handed to the desktop's opener (a windowed run)
+    /// For a launched address: empty while the opener runs, "opened" once it exited 0, else
+    /// why nothing could open it.
+    std::string outcome;
+};
+
+/// The addresses a run handed to the desktop, for its --status line.
+struct DesktopOpens {
+    int opening = 0;  ///< handed to the opener
+    int failed = 0;   ///< of those, the ones nothing could open
 };
 
 /// The phone platform stand-in. Settings are made by main before the first frame (or by a
@@ -98,10 +108,15 @@ public:
     /// Opens an address in the browser or the store application. Only the schemes http, https
     /// and market (any case) with something after the colon, and without control characters,
     /// are accepted; anything else is refused with one line on stderr and returns false.
-    /// Every call is recorded and traced (`openURL`: url, accepted). An accepted address goes to
-    /// the desktop only when `SetLaunchesDesktop(true)` was called (a windowed run); headless
-    /// runs and tests only record it.
+    /// Every call is recorded and traced (`openURL`: url, accepted, opening). An accepted address
+    /// goes to the desktop only when `SetLaunchesDesktop(true)` was called (a windowed run);
+    /// headless runs and tests only record it. The desktop's opener is `xdg-open` from PATH,
+    /// its own output sent to /dev/null, its exit awaited on a thread of its own: when it is
+    /// missing or fails, one line on stderr says that nothing could open the address, and
+    /// `openURLFailed` (url, reason) is traced on the frame loop.
     static bool OpenURL(const std::string& url);
+    /// How many addresses went to the desktop since the start, and how many of them failed.
+    static DesktopOpens DesktopOpenCounts();
     /// The address the desktop is given for an accepted `url`: a store address
     /// "market://details?id=ID" becomes the store's web page for ID
     /// ("https://play.google.com/store/apps/details?id=" and ID, percent-encoded); everything

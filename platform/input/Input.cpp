@@ -10,7 +10,9 @@ Input& Input::Get() {
 }
 
 void Input::BeginFrame() {
-    std::erase_if(m_touches, [](const Record& r) { return r.touch.phase == TouchPhase::Ended; });
+    std::erase_if(m_touches,
+                  [](const Record& r) { return r.replaced || r.touch.phase == TouchPhase::Ended; });
+    Reindex();
     for (Record& r : m_touches) {
         if (r.releasePending) {
             r.releasePending = false;
@@ -23,8 +25,18 @@ void Input::BeginFrame() {
     m_keysDown.clear();
 }
 
+void Input::Reindex() {
+    m_byFinger.clear();
+    m_byFinger.reserve(m_touches.size());
+    for (size_t i = 0; i < m_touches.size(); ++i) m_byFinger[m_touches[i].touch.fingerId] = i;
+    m_visibleStale = true;
+}
+
 void Input::Reset() {
     m_touches.clear();
+    m_byFinger.clear();
+    m_visible.clear();
+    m_visibleStale = false;
     m_backDown = false;
     m_keysDown.clear();
 }
@@ -45,17 +57,19 @@ void Input::ConsumeKeys() {
 }
 
 const Input::Record* Input::Visible(int index) const {
-    if (index < 0) return nullptr;
-    for (const Record& r : m_touches) {
-        if (r.consumed) continue;
-        if (index-- == 0) return &r;
+    if (m_visibleStale) {
+        m_visible.clear();
+        for (size_t i = 0; i < m_touches.size(); ++i)
+            if (!m_touches[i].consumed && !m_touches[i].replaced) m_visible.push_back(i);
+        m_visibleStale = false;
     }
-    return nullptr;
+    if (index < 0 || index >= static_cast<int>(m_visible.size())) return nullptr;
+    return &m_touches[m_visible[static_cast<size_t>(index)]];
 }
 
 int Input::TouchCount() const {
-    return static_cast<int>(std::count_if(m_touches.begin(), m_touches.end(),
-                                          [](const Record& r) { return !r.consumed; }));
+    Visible(-1);
+    return static_cast<int>(m_visible.size());
 }
 
 Touch Input::GetTouch(int index) const {
@@ -64,9 +78,8 @@ Touch Input::GetTouch(int index) const {
 }
 
 Input::Record* Input::Find(int64_t fingerId) {
-    for (Record& r : m_touches)
-        if (r.touch.fingerId == fingerId) return &r;
-    return nullptr;
+    const auto it = m_byFinger.find(fingerId);
+    return it == m_byFinger.end() ? nullptr : &m_touches[it->second];
 }
 
 void Input::InjectTap(Vec2 position) {
@@ -79,11 +92,13 @@ void Input::PressTouch(int64_t fingerId, Vec2 position) {
     if (Record* r = Find(fingerId)) {
         // Down twice without an up in between: the platform lost the up; keep the touch.
         if (r->touch.phase != TouchPhase::Ended && !r->releasePending) return;
-        // Lifted and pressed again before the game saw the end: the new press wins.
-        std::erase_if(m_touches,
-                      [fingerId](const Record& x) { return x.touch.fingerId == fingerId; });
+        // Lifted and pressed again before the game saw the end: the new press wins. The old
+        // record stays hidden until the next frame, so that no index moves.
+        r->replaced = true;
     }
+    m_byFinger[fingerId] = m_touches.size();
     m_touches.push_back(Record{Touch{fingerId, position, TouchPhase::Began}});
+    m_visibleStale = true;
 }
 
 void Input::MoveTouch(int64_t fingerId, Vec2 position) {
@@ -111,15 +126,17 @@ void Input::ReleaseTouch(int64_t fingerId) {
 
 void Input::ReleaseAll() {
     std::vector<int64_t> ids;
-    for (const Record& r : m_touches) ids.push_back(r.touch.fingerId);
+    for (const Record& r : m_touches)
+        if (!r.replaced) ids.push_back(r.touch.fingerId);
     for (int64_t id : ids) ReleaseTouch(id);
 }
 
 bool Input::ConsumeFirstBegan() {
     for (Record& r : m_touches) {
-        if (r.consumed) continue;
+        if (r.consumed || r.replaced) continue;
         if (r.touch.phase != TouchPhase::Began) return false;
         r.consumed = true;
+        m_visibleStale = true;
         return true;
     }
     return false;
@@ -127,8 +144,11 @@ bool Input::ConsumeFirstBegan() {
 
 std::vector<Input::HeldTouch> Input::AllTouches() const {
     std::vector<HeldTouch> out;
+    out.reserve(m_touches.size());
     for (const Record& r : m_touches)
-        out.push_back({r.touch, r.consumed, r.releasePending || r.touch.phase == TouchPhase::Ended});
+        if (!r.replaced)
+            out.push_back(
+                {r.touch, r.consumed, r.releasePending || r.touch.phase == TouchPhase::Ended});
     return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -95,11 +96,18 @@ private:
         Touch touch;
         bool releasePending = false;  // lifted in the frame it went down
         bool consumed = false;
+        bool replaced = false;  // pressed again in this frame: the later record holds the finger
     };
     Record* Find(int64_t fingerId);
     const Record* Visible(int index) const;
+    void Reindex();
 
+    // In the order they went down; a finger's record is found through m_byFinger and the
+    // touches the game sees through m_visible, so that a frame of many touches stays linear.
     std::vector<Record> m_touches;
+    std::unordered_map<int64_t, size_t> m_byFinger;
+    mutable std::vector<size_t> m_visible;
+    mutable bool m_visibleStale = false;
     bool m_backDown = false;
     std::vector<Key> m_keysDown;
     int64_t m_nextInjectedId = -1000;

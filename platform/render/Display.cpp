@@ -68,6 +68,19 @@ bool EnsureSubsystem(Uint32 flags) {
     return true;
 }
 
+// A window a person can see: SDL's video started on a desktop display. Without one SDL falls
+// back to a windowless driver, and the game would run unseen; that driver only when asked.
+bool DesktopVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return (asked && *asked) || (hint && *hint);
+}
+
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -899,7 +912,10 @@ std::unique_ptr<Display> Display::Create(bool headless, int renderWidth, int ren
     impl->hostHeight = host ? std::clamp(Screen::HostHeight(), 1, MAX_SIDE) : impl->height;
     if (!EnsureSubsystem(SDL_INIT_EVENTS)) return nullptr;
     if (!headless) {
-        if (!EnsureSubsystem(SDL_INIT_VIDEO)) return nullptr;
+        if (!DesktopVideo()) {
+            if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
         // The host screen's shape, not the first rendering resolution's: the game may ask for
         // another resolution later, and the player sees the screen being emulated.
         SDL_Rect usable{0, 0, 0, 0};

@@ -49,8 +49,10 @@ public:
         std::vector<bool> pauseChanges;
     };
 
-    /// nullptr (with a line on stderr) when no window or renderer can be made. Sizes are
-    /// clamped to 1..8192 render pixels.
+    /// nullptr (with a line on stderr) when no window or renderer can be made; nullptr with
+    /// no line when there is no desktop display to put a window on (no video device, or only
+    /// SDL's windowless offscreen or dummy driver where SDL_VIDEODRIVER did not ask for it),
+    /// which the caller reports. Sizes are clamped to 1..8192 render pixels.
     static std::unique_ptr<Display> Create(bool headless, int renderWidth, int renderHeight,
                                            std::string title);
     ~Display();

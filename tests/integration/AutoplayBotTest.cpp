@@ -187,9 +187,9 @@ TEST(AutoplayBot, BothBotsRestartAfterTheResultUntilTheLastGameOver) {
     }
 }
 
-// The measurement of the report: scores over seeds 1 to 20 (run with
-// --gtest_also_run_disabled_tests; minutes, not a check).
-TEST(AutoplayBot, DISABLED_ScoreDistributionOverTwentySeeds) {
+// The measurement of the report: scores over seeds 1 to 20, and a floor under their median
+// (ctest label slow: its own test, run once by scripts/test in release).
+TEST(AutoplayBot, ScoreDistributionOverTwentySeeds) {
     std::vector<int> scores;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         const BotRun run = RunBot(seed, 36000);

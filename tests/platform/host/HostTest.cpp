@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "BuildSettings.h"
 #include "tests/platform/sdk/SdkTestFixture.h"
@@ -49,6 +53,75 @@ TEST_F(HostTest, OpenURLAcceptsOnlyWebAndStoreAddresses) {
         EXPECT_EQ(opened[i].accepted, cases[i].accepted);
         EXPECT_EQ(traced[i]["url"], cases[i].url);
         EXPECT_EQ(traced[i]["accepted"], cases[i].accepted);
+    }
+}
+
+// A windowed run hands an address to the desktop's opener found on PATH; here a fake one that
+// chatters on both outputs like a browser, fails, or is not there at all. Its chatter never
+// reaches the game's output; a failure is said in one line and traced on the frame loop.
+TEST_F(HostTest, DesktopOpenerOutputStaysOutAndAFailureIsOneLine) {
+    struct Case {
+        const char* name;
+        const char* script;  // the fake xdg-open's body; nullptr: none on PATH
+        std::string reason;  // why nothing could open the page; empty: it opened
+    };
+    const std::string url = "https://frostclimb.example/other";
+    const Case cases[] = {
+        {"opens", "echo browser noise; echo Gtk-WARNING >&2; exit 0", ""},
+        {"fails", "echo no handler >&2; exit 3", "xdg-open exited with 3"},
+        {"missing", nullptr, "no xdg-open on PATH"},
+    };
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneHost::Reset();
+        const test::TempDir bin("opener");
+        const std::string ran = bin.File("ran");
+        if (c.script) {
+            std::ofstream(bin.File("xdg-open")) << "#!/bin/sh\necho \"$1\" > " << ran << "\n"
+                                                << c.script << "\n";
+            std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
+        }
+        const size_t openingBefore = Traced("openURL").size();
+        const size_t failedBefore = Traced("openURLFailed").size();
+        ::setenv("PATH", bin.Path().c_str(), 1);  // no real opener can be found
+        PhoneHost::SetLaunchesDesktop(true);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(PhoneHost::OpenURL(url));
+        std::string outcome;
+        for (int i = 0; i < 1000 && outcome.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            outcome = PhoneHost::OpenedURLs().at(0).outcome;
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ::setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, c.reason.empty()
+                           ? ""
+                           : "frostclimb: nothing could open " + url + " (" + c.reason + ")\n");
+        if (c.script) {
+            std::ifstream in(ran);
+            std::string arg;
+            std::getline(in, arg);
+            EXPECT_EQ(arg, url) << "the opener was given the address";
+        }
+        EXPECT_TRUE(PhoneHost::OpenedURLs().at(0).launched);
+        EXPECT_EQ(outcome, c.reason.empty() ? "opened" : c.reason);
+        const DesktopOpens counts = PhoneHost::DesktopOpenCounts();
+        EXPECT_EQ(counts.opening, 1);
+        EXPECT_EQ(counts.failed, c.reason.empty() ? 0 : 1);
+        const std::vector<nlohmann::json> opening = Traced("openURL");
+        ASSERT_EQ(opening.size(), openingBefore + 1);
+        EXPECT_EQ(opening.back()["opening"], true) << "the trace shows the page is opening";
+        Frames(1);
+        const std::vector<nlohmann::json> failed = Traced("openURLFailed");
+        ASSERT_EQ(failed.size(), failedBefore + (c.reason.empty() ? 0 : 1));
+        if (!c.reason.empty()) {
+            EXPECT_EQ(failed.back()["reason"], c.reason);
+        }
     }
 }
 

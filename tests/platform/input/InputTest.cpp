@@ -203,5 +203,53 @@ TEST_F(InputTest, ReturnKeypadEnterAndPAreShortcutKeysForOneFrame) {
     EXPECT_TRUE(input.KeysDown().empty());
 }
 
+// A crowd of fingers in one frame: every one is delivered, in the order it went down, through
+// its phases; a finger lifted and put down again in the frame counts once, as the new touch.
+TEST_F(InputTest, TwentyThousandTouchesInOneFrameAreAllDelivered) {
+    constexpr int N = 20000;
+    // Ids far apart and out of order; positions exact in binary so the render pixels compare.
+    auto id = [](int i) { return static_cast<SDL_FingerID>((i * 7919LL) % 1000003 + 5); };
+    auto nx = [](int i) { return static_cast<float>(i % 64) / 64.0f; };
+    auto ny = [](int i) { return static_cast<float>(i / 64 % 64) / 64.0f; };
+    for (int i = 0; i < N; ++i) Finger(SDL_FINGERDOWN, id(i), nx(i), ny(i));
+    Finger(SDL_FINGERUP, id(3), nx(3), ny(3));
+    Finger(SDL_FINGERDOWN, id(3), 0.5f, 0.5f);  // again: now the last touch
+    Frame();
+    ASSERT_EQ(input.TouchCount(), N);
+    for (int i = 0, seen = 0; i < N; ++i) {
+        if (i == 3) continue;
+        const Touch t = input.GetTouch(seen++);
+        ASSERT_EQ(t.fingerId, id(i)) << i;
+        ASSERT_EQ(t.position, Vec2(nx(i) * 640.0f, ny(i) * 1136.0f)) << i;
+        ASSERT_EQ(t.phase, TouchPhase::Began) << i;
+    }
+    EXPECT_EQ(input.GetTouch(N - 1).fingerId, id(3));
+    EXPECT_EQ(input.GetTouch(N - 1).position, Vec2(320.0f, 568.0f));
+    EXPECT_EQ(input.AllTouches().size(), static_cast<size_t>(N));
+
+    // Even fingers lift, odd ones move.
+    for (int i = 0; i < N; ++i)
+        Finger(i % 2 ? SDL_FINGERMOTION : SDL_FINGERUP, id(i), 0.25f, 0.75f);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), N);
+    for (int k = 0; k < N; ++k) {
+        const Touch t = input.GetTouch(k);
+        const int i = k == N - 1 ? 3 : (k < 3 ? k : k + 1);
+        ASSERT_EQ(t.fingerId, id(i)) << k;
+        ASSERT_EQ(t.phase, i % 2 ? TouchPhase::Moved : TouchPhase::Ended) << k;
+        ASSERT_EQ(t.position, Vec2(160.0f, 852.0f)) << k;
+    }
+    Frame();
+    ASSERT_EQ(input.TouchCount(), N / 2);
+    for (int k = 0; k < N / 2; ++k) {
+        ASSERT_EQ(input.GetTouch(k).phase, TouchPhase::Stationary) << k;
+        ASSERT_EQ(input.GetTouch(k).fingerId, id(k == 0 ? 1 : k == N / 2 - 1 ? 3 : 2 * k + 3)) << k;
+    }
+    input.ReleaseAll();
+    Frame();
+    Frame();
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
 }  // namespace
 }  // namespace fc
