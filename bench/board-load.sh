@@ -9,16 +9,7 @@ set -euo pipefail
 BUILD=${1:-build/release}
 WORKERS=${2:-2}
 BIN=$(cd "$BUILD" && pwd)
-WORK=$(mktemp -d /tmp/frostclimb-board-load-XXXXXX)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+. "$(dirname "$0")/board-common.sh" load
 
 run_store() {
   local name=$1 store=$2 costs=$3

@@ -15,16 +15,7 @@ PLAYERS=${3:-1000000}
 SCORES=$((PLAYERS * 3))
 BIN=$(cd "$BUILD" && pwd)
 BENCH=${BENCH:-$BIN/board/frostclimb-board-bench}
-WORK=$(mktemp -d /tmp/frostclimb-board-million-XXXXXX)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+. "$(dirname "$0")/board-common.sh" million
 
 # The loader names the lowest-ranked player it made; an older one does not, so then the store.
 lowest_of() {
