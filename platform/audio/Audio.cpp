@@ -1,9 +1,11 @@
 #include "platform/audio/Audio.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,13 +27,17 @@ bool s_tried = false;
 bool s_open = false;
 bool s_waiting = false;  // headless: opened on the first sound
 Audio::PlayListener s_listener;
-std::unique_ptr<MixLimiter> s_limiter;
+// The limiter the mixer's thread uses. Every one made stays alive to the very end (reachable
+// from s_limiters): a dummy device is never closed, and its thread may still mix while the
+// process exits and its statics are destroyed.
+std::atomic<MixLimiter*> s_limiter{nullptr};
+std::vector<MixLimiter*>* const s_limiters = new std::vector<MixLimiter*>();
 
 // The mixer sums in floats, which SDL never clips: the limiter sees the whole sum.
 void LimitMix(void*, Uint8* stream, int bytes) {
-    if (s_limiter)
-        s_limiter->Process(reinterpret_cast<float*>(stream),
-                           bytes / static_cast<int>(sizeof(float)) / s_limiter->Channels());
+    if (MixLimiter* limiter = s_limiter.load())
+        limiter->Process(reinterpret_cast<float*>(stream),
+                         bytes / static_cast<int>(sizeof(float)) / limiter->Channels());
 }
 
 // The sound libraries beneath SDL (ALSA above all) print their own lines on stderr while they
@@ -138,7 +144,8 @@ bool Audio::Open(bool headless) {
     Uint16 format = AUDIO_F32SYS;
     Mix().QuerySpec(&frequency, &format, &channels);
     // Made before the mixer's thread is handed it.
-    s_limiter = std::make_unique<MixLimiter>(frequency, channels);
+    s_limiters->push_back(new MixLimiter(frequency, channels));
+    s_limiter = s_limiters->back();
     Mix().SetPostMix(LimitMix, nullptr);
     return true;
 }
