@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,10 +114,16 @@ TEST_P(RankedPlaysTest, EveryPlayOfARunIsRankedAndAcceptedWhateverTheContent) {
 
 // A proof put on `ticket`: its ticket line and, unless `seed` says otherwise, the ticket's seed.
 std::string OnTicket(const std::string& proof, const TicketInfo& ticket, long long seed = -1) {
-    const std::string onTicket =
-        std::regex_replace(proof, std::regex("\nticket [^\n]*\n"), "\nticket " + ticket.id + "\n");
-    return std::regex_replace(onTicket, std::regex("^([^\n]*\n)seed [^\n]*\n"),
-                              "$1seed " + std::to_string(seed < 0 ? ticket.seed : seed) + "\n");
+    std::istringstream in(proof);
+    std::string line, out;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number > 1 && line.rfind("ticket ", 0) == 0)
+            line = "ticket " + ticket.id;
+        else if (number == 2 && line.rfind("seed ", 0) == 0)
+            line = "seed " + std::to_string(seed < 0 ? ticket.seed : seed);
+        out += line + "\n";
+    }
+    return out;
 }
 
 TEST_P(RankedPlaysTest, AProofIsJudgedByTheScoreItsReplayReaches) {
