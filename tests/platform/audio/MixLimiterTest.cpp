@@ -40,12 +40,12 @@ bool Looped(Sound s) { return s == Sound::WALK || s == Sound::RESULT_BEST_SCORE_
 
 // A clip as the mixer holds it: floats, stereo, at the device's rate.
 std::vector<float> Decode(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return {};
+    if (!SDL_LoadWAV(path.c_str(), &wav, &buffer, &length)) return {};
     SDL_AudioCVT cvt;
-    SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, CHANNELS, RATE);
+    SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, CHANNELS, RATE);
     std::vector<Uint8> work(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
     std::copy(buffer, buffer + length, work.begin());
     SDL_FreeWAV(buffer);
