@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "board/RedisReply.h"
 #include "board/Secrets.h"
 #include "board/Store.h"
 #include "platform/text/TextUtil.h"
@@ -20,16 +21,6 @@ const char* const GROUP = "replayers";
 // A blocking read waits this long, so that a stop is seen soon.
 constexpr long BLOCK_MS = 1000;
 
-struct ReplyDeleter {
-    void operator()(redisReply* r) const { freeReplyObject(r); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
-
-std::string Str(const redisReply* r) {
-    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
-               ? std::string(r->str, r->len)
-               : std::string();
-}
 
 bool IsArray(const redisReply* r) { return r && r->type == REDIS_REPLY_ARRAY; }
 

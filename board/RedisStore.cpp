@@ -1,6 +1,6 @@
 #include "board/RedisStore.h"
 
-#include <hiredis/hiredis.h>
+#include "board/RedisReply.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,16 +9,6 @@ namespace board {
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(redisReply* r) const { freeReplyObject(r); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
-
-std::string Str(const redisReply* r) {
-    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
-               ? std::string(r->str, r->len)
-               : std::string();
-}
 
 long long Int(const redisReply* r) {
     if (!r) return 0;

@@ -249,12 +249,7 @@ std::string LocalLeaderboard::JournalPath(const std::string& databasePath) {
 void LocalLeaderboard::ApplyJournal() {
     const PendingJournal journal(JournalOf(m_path));
     if (!journal.Exists()) return;
-    size_t skipped = 0;
-    const std::vector<PendingJournal::Entry> entries = journal.Read(&skipped);
-    if (skipped > 0) {
-        std::fprintf(stderr, "frostclimb: %zu damaged lines of %s skipped\n", skipped,
-                     journal.Path().c_str());
-    }
+    const std::vector<PendingJournal::Entry> entries = journal.ReadSayingSkipped();
     std::vector<PendingScore> left;
     size_t written = 0;
     for (const PendingJournal::Entry& entry : entries) {

@@ -502,12 +502,7 @@ std::string KeyValueStore::JournalPath(const std::string& path) { return path + 
 void KeyValueStore::ApplyJournal() {
     const PendingJournal& journal = *m_writer->journal;
     if (!journal.Exists()) return;
-    size_t skipped = 0;
-    const std::vector<PendingJournal::Entry> entries = journal.Read(&skipped);
-    if (skipped > 0) {
-        std::fprintf(stderr, "frostclimb: %zu damaged lines of %s skipped\n", skipped,
-                     journal.Path().c_str());
-    }
+    const std::vector<PendingJournal::Entry> entries = journal.ReadSayingSkipped();
     {
         std::lock_guard lock(m_writer->mutex);
         // In the order written: a later entry of a key stands.

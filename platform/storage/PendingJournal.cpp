@@ -145,4 +145,13 @@ void PendingJournal::Remove() const {
     std::filesystem::remove(m_path, ec);
 }
 
+std::vector<PendingJournal::Entry> PendingJournal::ReadSayingSkipped() const {
+    size_t skipped = 0;
+    std::vector<Entry> entries = Read(&skipped);
+    if (skipped > 0)
+        std::fprintf(stderr, "frostclimb: %zu damaged lines of %s skipped\n", skipped,
+                     Path().c_str());
+    return entries;
+}
+
 }  // namespace fc

@@ -25,6 +25,8 @@ public:
     bool Append(const std::vector<Entry>& entries, std::string* error) const;
     /// The whole entries, oldest first; `*skipped` (if given) counts the lines that are not.
     std::vector<Entry> Read(size_t* skipped = nullptr) const;
+    /// Read, saying on stderr in one line how many damaged lines were skipped, if any.
+    std::vector<Entry> ReadSayingSkipped() const;
     /// Removes the file: everything in it is in the store.
     void Remove() const;
 

@@ -11,6 +11,7 @@
 
 #include "main/InputScript.h"
 #include "tests/board/BoardFixture.h"
+#include "tests/board/Pseudonym.h"
 
 namespace board::test {
 namespace {
@@ -18,18 +19,6 @@ namespace {
 using nlohmann::json;
 
 class BoardServerTest : public BoardFixture {};
-
-// "Penguin-4821": a capitalised word, a dash, four digits.
-bool IsPseudonym(const std::string& name) {
-    const size_t dash = name.find('-');
-    if (dash == std::string::npos || dash < 2 || name.size() != dash + 5 || !std::isupper(name[0]))
-        return false;
-    for (size_t i = 1; i < dash; ++i)
-        if (!std::islower(static_cast<unsigned char>(name[i]))) return false;
-    for (size_t i = dash + 1; i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
 
 TEST_P(BoardServerTest, PlayersGetANameOrAPseudonymAndBadNamesAreRefused) {
     const Account named = NewPlayer("Ölaf the Ice ❄");

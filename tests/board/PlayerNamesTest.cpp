@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "tests/board/Pseudonym.h"
+
 namespace board::test {
 namespace {
 
@@ -96,18 +98,6 @@ TEST(PlayerNamesTest, NamesThatHideOrDisguiseTheirTextAreRefused) {
             << "'" << c.sent << "' gave '" << checked.problem << "'";
         EXPECT_EQ(checked.name, "") << c.sent;
     }
-}
-
-// "Penguin-4821": a capitalised word, a dash, four digits.
-bool IsPseudonym(const std::string& name) {
-    const size_t dash = name.find('-');
-    if (dash == std::string::npos || dash < 2 || name.size() != dash + 5 || !std::isupper(name[0]))
-        return false;
-    for (size_t i = 1; i < dash; ++i)
-        if (!std::islower(static_cast<unsigned char>(name[i]))) return false;
-    for (size_t i = dash + 1; i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
 }
 
 TEST(PlayerNamesTest, PseudonymsAreAcceptableNamesThatSeldomRepeat) {
