@@ -3,6 +3,8 @@
 // while the fixture's client, on 127.0.0.1, asks for the top list.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -226,16 +228,28 @@ TEST_P(SlowClientTest, AKeptAliveConnectionHasTheHeaderDeadlineAfterEachAnswer) 
 TEST_P(SlowClientTest, OneAddressGetsItsShareOfConnectionsAndNoMore) {
     const unsigned cap = m_settings.connectionsPerAddress;
     ASSERT_GE(cap, 32u) << "a household's devices behind one address must fit";
-    for (unsigned i = 0; i < cap; ++i) ASSERT_GE(Connect("127.0.0.3"), 0);
-    const int over = Connect("127.0.0.3");
-    ASSERT_GE(over, 0) << "the kernel accepts; the server closes";
-    EXPECT_TRUE(ClosedWithin(over, milliseconds(2000)));
+    std::vector<int> fds;
+    for (unsigned i = 0; i <= cap; ++i) {
+        fds.push_back(Connect("127.0.0.3"));
+        ASSERT_GE(fds.back(), 0) << "the kernel accepts; the server closes";
+    }
+    // The server's IO threads take them in any order: one of the cap + 1 is closed, whichever
+    // came last to the count.
+    std::vector<int> open, closed;
+    const auto until = Clock::now() + milliseconds(2000);
+    while (closed.empty() && Clock::now() < until)
+        for (int fd : fds)
+            if (ClosedWithin(fd, milliseconds(5))) closed.push_back(fd);
+    for (int fd : fds)
+        if (std::find(closed.begin(), closed.end(), fd) == closed.end()) open.push_back(fd);
+    EXPECT_EQ(closed.size(), 1u);
     EXPECT_EQ(Ask("127.0.0.3", "GET", "/v1/top"), 0) << "still full";
     EXPECT_EQ(Ask("127.0.0.4", "GET", "/v1/top"), 200) << "another address is served";
     EXPECT_EQ(Call("GET", "/v1/top", nullptr).status, 200);
-    // One of the address's connections ends: its next is served.
-    ::close(m_sockets.front());
-    m_sockets.erase(m_sockets.begin());
+    // One of the address's open connections ends: its next is served.
+    ASSERT_FALSE(open.empty());
+    ::close(open.front());
+    m_sockets.erase(std::find(m_sockets.begin(), m_sockets.end(), open.front()));
     int status = 0;
     for (int i = 0; i < 100 && status != 200; ++i) {
         std::this_thread::sleep_for(milliseconds(50));
