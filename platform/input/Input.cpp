@@ -77,6 +77,14 @@ Touch Input::GetTouch(int index) const {
     return r ? r->touch : Touch{};
 }
 
+std::optional<Touch> Input::TouchOf(int64_t fingerId) const {
+    const auto it = m_byFinger.find(fingerId);
+    if (it == m_byFinger.end()) return std::nullopt;
+    const Record& r = m_touches[it->second];
+    if (r.consumed || r.replaced) return std::nullopt;
+    return r.touch;
+}
+
 Input::Record* Input::Find(int64_t fingerId) {
     const auto it = m_byFinger.find(fingerId);
     return it == m_byFinger.end() ? nullptr : &m_touches[it->second];

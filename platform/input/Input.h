@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     /// The index-th touch in the order they went down; index 0 is the first touch. An index
     /// out of range gives a default touch.
     Touch GetTouch(int index) const;
+    /// The touch of `fingerId` the game sees this frame, found without a search.
+    std::optional<Touch> TouchOf(int64_t fingerId) const;
     /// The back key (Escape, Android back) went down in this frame.
     bool BackKeyDown() const { return m_backDown; }
     /// Takes the back key from the game for this frame (a control answered it).

@@ -84,9 +84,7 @@ void UiEventSystem::Process(Engine& engine, Input& input) {
     std::vector<Ref<Button>> pressed;
     // Held clicks in lists: released where they went down, they press; moved, they are drags.
     for (auto it = s_pending.begin(); it != s_pending.end();) {
-        std::optional<Touch> touch;
-        for (int i = 0; i < input.TouchCount(); ++i)
-            if (input.GetTouch(i).fingerId == it->finger) touch = input.GetTouch(i);
+        const std::optional<Touch> touch = input.TouchOf(it->finger);
         const Vec2 moved = touch ? touch->position - it->start : Vec2{};
         const bool dragged =
             std::hypot(moved.x, moved.y) > ScrollRect::DRAG_THRESHOLD || !it->button.Get();

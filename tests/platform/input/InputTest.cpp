@@ -203,6 +203,19 @@ TEST_F(InputTest, ReturnKeypadEnterAndPAreShortcutKeysForOneFrame) {
     EXPECT_TRUE(input.KeysDown().empty());
 }
 
+// A touch a host overlay took is not the game's, by index or by finger.
+TEST_F(InputTest, TakenTouchIsHiddenByFingerToo) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    Finger(SDL_FINGERDOWN, 8, 0.25f, 0.5f);
+    Frame();
+    ASSERT_TRUE(input.ConsumeFirstBegan());
+    EXPECT_FALSE(input.TouchOf(7));
+    ASSERT_TRUE(input.TouchOf(8));
+    EXPECT_EQ(input.TouchOf(8)->position, input.GetTouch(0).position);
+    Frame();
+    EXPECT_FALSE(input.TouchOf(7));
+}
+
 // A crowd of fingers in one frame: every one is delivered, in the order it went down, through
 // its phases; a finger lifted and put down again in the frame counts once, as the new touch.
 TEST_F(InputTest, TwentyThousandTouchesInOneFrameAreAllDelivered) {
@@ -226,6 +239,11 @@ TEST_F(InputTest, TwentyThousandTouchesInOneFrameAreAllDelivered) {
     EXPECT_EQ(input.GetTouch(N - 1).fingerId, id(3));
     EXPECT_EQ(input.GetTouch(N - 1).position, Vec2(320.0f, 568.0f));
     EXPECT_EQ(input.AllTouches().size(), static_cast<size_t>(N));
+    // A finger's touch by its id: the new press, not the lifted one; none for a stranger.
+    ASSERT_TRUE(input.TouchOf(id(3)));
+    EXPECT_EQ(input.TouchOf(id(3))->position, Vec2(320.0f, 568.0f));
+    EXPECT_EQ(input.TouchOf(id(N / 2))->position, input.GetTouch(N / 2 - 1).position);
+    EXPECT_FALSE(input.TouchOf(4));
 
     // Even fingers lift, odd ones move.
     for (int i = 0; i < N; ++i)
