@@ -195,6 +195,7 @@ struct Display::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // headless frame
     SDL_Texture* target = nullptr;   // windowed frame, shown letterboxed
+    std::optional<SDL_Rect> uiClip;  // the list the interface item being drawn is cut to
     std::vector<SDL_Texture*> blur;  // the sides' blur of the frame (DrawFrameInWindow)
     // The windowed frame's own pixels: its size on the window (FitTarget), drawn in render
     // pixels through a scale, so that it is sharp at any window height.
@@ -510,11 +511,61 @@ struct Display::Impl {
             CopyWrapped(tex, region, dst, *wrapOffset, flip);
             return;
         }
+        if (uiClip && !Inside(dst, *uiClip)) {
+            CopyCut(tex, texture->Width(), texture->Height(), region, dst, *uiClip, tint, flip);
+            return;
+        }
         const SDL_Rect src{region.x, region.y, region.width, region.height};
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopy(renderer, tex, &src, &dst);
         else
             SDL_RenderCopyEx(renderer, tex, &src, &dst, 0.0, nullptr, flip);
+    }
+
+    static bool Inside(const SDL_Rect& r, const SDL_Rect& clip) {
+        return r.x >= clip.x && r.y >= clip.y && r.x + r.w <= clip.x + clip.w &&
+               r.y + r.h <= clip.y + clip.h;
+    }
+
+    // The part of `dst` inside `clip`, its picture cut at the same place in texture
+    // coordinates: SDL's own clipping cuts the source in whole texels, and a picture of few
+    // texels (a 1x1 colour) then loses the texel it is made of. Drawn as a fan of four
+    // triangles: the software renderer turns two triangles that make a rectangle back into a
+    // copy of whole texels.
+    void CopyCut(SDL_Texture* tex, int texW, int texH, const PixelRect& region,
+                 const SDL_Rect& dst, const SDL_Rect& clip, Color tint, SDL_RendererFlip flip) {
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&dst, &clip, &part) || texW <= 0 || texH <= 0) return;
+        auto u = [&](int x) {
+            float f = static_cast<float>(x - dst.x) / static_cast<float>(dst.w);
+            if (flip & SDL_FLIP_HORIZONTAL) f = 1.0f - f;
+            return (static_cast<float>(region.x) + f * static_cast<float>(region.width)) /
+                   static_cast<float>(texW);
+        };
+        auto v = [&](int y) {
+            float f = static_cast<float>(y - dst.y) / static_cast<float>(dst.h);
+            if (flip & SDL_FLIP_VERTICAL) f = 1.0f - f;
+            return (static_cast<float>(region.y) + f * static_cast<float>(region.height)) /
+                   static_cast<float>(texH);
+        };
+        const SDL_Color c{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+        const float x0 = static_cast<float>(part.x), x1 = static_cast<float>(part.x + part.w);
+        const float y0 = static_cast<float>(part.y), y1 = static_cast<float>(part.y + part.h);
+        const float xm = (x0 + x1) * 0.5f, ym = (y0 + y1) * 0.5f;
+        const float um = (u(part.x) + u(part.x + part.w)) * 0.5f;
+        const float vm = (v(part.y) + v(part.y + part.h)) * 0.5f;
+        const SDL_Vertex corners[5] = {
+            {{x0, y0}, c, {u(part.x), v(part.y)}},
+            {{x1, y0}, c, {u(part.x + part.w), v(part.y)}},
+            {{x1, y1}, c, {u(part.x + part.w), v(part.y + part.h)}},
+            {{x0, y1}, c, {u(part.x), v(part.y + part.h)}},
+            {{xm, ym}, c, {um, vm}},
+        };
+        static constexpr int TRIANGLES[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+        // The tint goes with the corners.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_RenderGeometry(renderer, tex, corners, 5, TRIANGLES, 12);
     }
 
     void DrawSprite(const SpriteRenderer& sr, const Vec3& cam, float ppu) {
@@ -690,15 +741,18 @@ struct Display::Impl {
             if (n.clip) {
                 const SDL_Rect c = Snap(*n.clip);
                 SDL_RenderSetClipRect(renderer, &c);
+                uiClip = c;
                 clipped = true;
             } else if (clipped) {
                 SDL_RenderSetClipRect(renderer, nullptr);
+                uiClip.reset();
                 clipped = false;
             }
             if (drawsImage) DrawImage(*image, n);
             if (drawsText) DrawText(*text, n);
         });
         if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
+        uiClip.reset();
     }
 
     void DrawImage(const Image& image, const UiNode& n) {

@@ -21,6 +21,7 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -457,6 +458,41 @@ TEST_F(RenderTest, InterfaceTextDrawsInsideItsRectInItsColour) {
     text->SetEnabled(false);
     display->DrawFrame(engine);
     EXPECT_TRUE(Near(display->ReadPixel(320, 568), BLACK));
+}
+
+// A picture in a list is cut at the list's edges wherever it stands, however few texels it has:
+// a 1x1 picture blown up to 100 pixels shows the part inside the list on each side.
+TEST_F(RenderTest, PictureCutAtAListEdgeShowsItsInsidePart) {
+    GameObject* canvasObj = engine.CreateObject("Canvas");
+    canvasObj->AddComponent<Canvas>();
+    GameObject* list = engine.CreateObject("List", canvasObj);
+    list->AddComponent<RectTransform>()->SetSizeDelta({200.0f, 200.0f});  // x 220..420, y 468..668
+    list->AddComponent<RectMask2D>();
+    for (int texels : {1, 3, 100}) {
+        GameObject* entry = engine.CreateObject("Entry", list);
+        auto* rt = entry->AddComponent<RectTransform>();
+        rt->SetSizeDelta({100.0f, 100.0f});
+        entry->AddComponent<Image>()->SetSprite(Solid(RED, texels));
+        const struct {
+            Vec2 at;          // the entry's centre from the list's, y up
+            int inX, inY;     // a pixel of the entry inside the list
+            int outX, outY;   // a pixel of the entry outside it
+        } cases[] = {
+            {{0.0f, -100.0f}, 320, 640, 320, 690},  // over the bottom edge
+            {{0.0f, 100.0f}, 320, 490, 320, 450},   // over the top edge
+            {{-100.0f, 0.0f}, 240, 568, 200, 568},  // over the left edge
+            {{100.0f, 0.0f}, 400, 568, 440, 568},   // over the right edge
+            {{0.0f, -130.0f}, 320, 660, 320, 680},  // a sliver of 20 pixels
+        };
+        for (const auto& c : cases) {
+            rt->SetAnchoredPosition(c.at);
+            EXPECT_TRUE(Near(Draw(c.inX, c.inY), RED))
+                << texels << " texels at " << c.at.x << "," << c.at.y;
+            EXPECT_TRUE(Near(display->ReadPixel(c.outX, c.outY), BLACK))
+                << texels << " texels at " << c.at.x << "," << c.at.y;
+        }
+        entry->SetActive(false);
+    }
 }
 
 // The bounds of the pixels darker than mid-grey, or nullopt when there are none.
