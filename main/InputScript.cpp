@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/core/Screen.h"
 #include "platform/text/Crypto.h"
 #include "platform/text/TextUtil.h"
 
@@ -373,9 +374,13 @@ std::string LineWithin(const RecordBounds& b, const std::string& line, int numbe
     return "";
 }
 
-// The rendering a screen of `w` x `h` gets, in whose pixels touches are recorded: as
-// GameManager::SetResolution makes it, 1136 high and 640..1136 wide, else 640 wide.
-std::pair<int64_t, int64_t> Rendering(int64_t w, int64_t h) {
+// The rendering a screen of `w` x `h` gets, in whose pixels touches are recorded: a landscape
+// screen plays in its portrait frame, and the frame's rendering is as GameManager::SetResolution
+// makes it, 1136 high and 640..1136 wide, else 640 wide.
+std::pair<int64_t, int64_t> Rendering(int64_t screenW, int64_t screenH) {
+    const fc::Screen::Frame frame =
+        fc::Screen::FrameIn(static_cast<int>(screenW), static_cast<int>(screenH));
+    const int64_t w = frame.width, h = frame.height;
     const int64_t width = w * 1136 / h;
     if (width >= 640 && width <= 1136) return {width, 1136};
     return {640, std::clamp<int64_t>(h * 640 / w, 1, INT32_MAX)};

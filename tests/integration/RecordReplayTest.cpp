@@ -80,12 +80,16 @@ RecordedRun RecordAndReplay(const std::string& recordArgs, const std::string& re
     return r;
 }
 
+// On a phone's screen and on a landscape one, which plays in its portrait frame.
 TEST(RecordReplayTest, ABotRunReplaysWithoutTheBot) {
-    const RecordedRun r = RecordAndReplay("--autoplay --frames 2000 --seed 7", "--frames 2000");
-    EXPECT_EQ(r.record.rfind("version 2\nseed 7\nscreen 640x1136\n", 0), 0u) << r.record;
-    EXPECT_EQ(r.record.find(" dt "), std::string::npos) << "a play that kept up has no dt line";
-    EXPECT_GE(Count(r.recorded, "score"), 5u) << "the bot climbs";
-    EXPECT_EQ(r.replayed, r.recorded);
+    for (const std::string screen : {"640x1136", "2400x1080"}) {
+        const RecordedRun r =
+            RecordAndReplay("--autoplay --frames 2000 --seed 7 --screen " + screen, "--frames 2000");
+        EXPECT_EQ(r.record.rfind("version 2\nseed 7\nscreen " + screen + "\n", 0), 0u) << r.record;
+        EXPECT_EQ(r.record.find(" dt "), std::string::npos) << "a play that kept up has no dt line";
+        EXPECT_GE(Count(r.recorded, "score"), 5u) << screen << ": the bot climbs";
+        EXPECT_EQ(r.replayed, r.recorded) << screen;
+    }
 }
 
 TEST(RecordReplayTest, ScriptedPressesDragsKeysAndADialogAnswerReplay) {

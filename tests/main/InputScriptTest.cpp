@@ -249,9 +249,12 @@ TEST(InputScriptTest, ARecordPastWhatAPlayCanHoldIsRefusedAtItsLine) {
         {"10 drag 0 0 641 10 3\n", "line 3: the drag leaves the 640x1136 rendering"},
         {"5 tap\n10 drag 10 -0.5 10 10 3\n", "line 4: the drag leaves the 640x1136 rendering"},
         {"10 drag -1 -1 5 5 3\n", "line 3: the drag leaves"},  // the Space key's never moves
-        // A landscape screen renders 640x360; a record with no screen line has the default's.
-        {"screen 1136x640\n10 drag 640 360 0 0 0\n", ""},
-        {"screen 1136x640\n10 drag 0 0 0 361 0\n", "line 4: the drag leaves the 640x360 rendering"},
+        // A landscape screen plays in its portrait frame, which renders 640x1136; a square
+        // screen renders 1136x1136; a record with no screen line has the default's.
+        {"screen 1136x640\n10 drag 640 1136 0 0 0\n", ""},
+        {"screen 1136x640\n10 drag 0 0 0 1137 0\n", "line 4: the drag leaves the 640x1136 rendering"},
+        {"screen 2400x1080\n10 drag 641 10 0 0 0\n", "line 4: the drag leaves the 640x1136 rendering"},
+        {"screen 1136x1136\n10 drag 1136 1136 0 0 0\n", ""},
         {"10 drag 700 10 10 10 0\n", "line 3: the drag leaves the 640x1136 rendering"},
         {lines(6, "10 tap\n") + "10 press START\n", "line 9: more than 6 inputs in frame 10"},
         {lines(7, "10 dialog 0\n"), "line 9: more than 6 inputs in frame 10"},
