@@ -322,9 +322,10 @@ TEST_P(PlayTest, TheApiTakesTheRequestsOfAPageOfItsOwnOrigin) {
 }
 
 TEST_P(PlayTest, ALargeFileReachesAReaderSlowerThanTheSendDeadline) {
-    // Half a second to send an answer, and a client that waits a second before reading: the
-    // file is larger than the socket buffers hold, so the server is still sending at its deadline.
-    const std::string big = Binary(1'900'000, 7) + Binary(1'900'000, 8);
+    // Half a second to send an answer, and a client that waits longer before reading: the file
+    // is four times what Linux lets a socket's buffers hold (4 MiB), so the server is still
+    // sending at its deadline.
+    const std::string big = Binary(8u << 20, 7) + Binary(8u << 20, 8);
     Write(m_web + "/large.data", big);
     Restart([this, &big](ServerSettings& s) {
         s.playDir = m_web;
