@@ -154,7 +154,7 @@ private:
     ServerSettings m_settings;
     std::shared_ptr<ReplayQueue> m_replays;
     std::unique_ptr<HttpServer> m_http;
-    std::unique_ptr<PlayFiles> m_play;  ///< nothing when /play is not served
+    std::unique_ptr<PlayFiles> m_play;      ///< nothing when /play is not served
     int m_submitPool = 0, m_queryPool = 0;  ///< m_http's pools
 };
 

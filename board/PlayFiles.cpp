@@ -174,7 +174,8 @@ void PlayFiles::Serve(const std::string& requested, const HttpRequest& req, Http
     }
 
     char tag[96];
-    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx%s\"", static_cast<unsigned long long>(st.st_ino),
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx%s\"",
+                  static_cast<unsigned long long>(st.st_ino),
                   static_cast<unsigned long long>(st.st_size),
                   static_cast<unsigned long long>(MtimeNs(st)), gzip ? "-gz" : "");
     const std::string etag = tag;
@@ -222,8 +223,8 @@ std::shared_ptr<const std::string> PlayFiles::Contents(const std::string& path, 
     auto data = std::make_shared<std::string>(static_cast<size_t>(st.st_size), '\0');
     size_t got = 0;
     while (got < data->size()) {
-        const ssize_t n = ::pread(fd, data->data() + got, data->size() - got,
-                                  static_cast<off_t>(got));
+        const ssize_t n =
+            ::pread(fd, data->data() + got, data->size() - got, static_cast<off_t>(got));
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return nullptr;
         got += static_cast<size_t>(n);
@@ -239,10 +240,9 @@ std::shared_ptr<const std::string> PlayFiles::Contents(const std::string& path, 
         m_cache.erase(it);
     }
     while (m_cachedBytes + data->size() > m_limits.cacheBytes && !m_cache.empty()) {
-        const auto oldest = std::min_element(m_cache.begin(), m_cache.end(), [](const auto& a,
-                                                                                 const auto& b) {
-            return a.second.used < b.second.used;
-        });
+        const auto oldest = std::min_element(
+            m_cache.begin(), m_cache.end(),
+            [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
         m_cachedBytes -= oldest->second.data->size();
         m_cache.erase(oldest);
     }

@@ -208,9 +208,9 @@ TEST_P(PlayTest, AnUnchangedFileIsRevalidatedAndAChangedOneSentAgain) {
     const RawReply gz = Raw(m_port, "GET", "/play/game.wasm", "Accept-Encoding: gzip\r\n");
     EXPECT_NE(gz.Header("etag"), etag) << "the compressed copy is another representation";
 
-    for (const std::string& ask : {"If-None-Match: " + etag + "\r\n",
-                                   "If-None-Match: \"other\", W/" + etag + "\r\n",
-                                   "If-Modified-Since: " + modified + "\r\n"}) {
+    for (const std::string& ask :
+         {"If-None-Match: " + etag + "\r\n", "If-None-Match: \"other\", W/" + etag + "\r\n",
+          "If-Modified-Since: " + modified + "\r\n"}) {
         const RawReply r = Raw(m_port, "GET", "/play/game.wasm", ask);
         EXPECT_EQ(r.status, 304) << ask;
         EXPECT_EQ(r.body, "") << ask;
@@ -312,8 +312,7 @@ TEST_P(PlayTest, TheApiTakesTheRequestsOfAPageOfItsOwnOrigin) {
     const nlohmann::json player = nlohmann::json::parse(made.body, nullptr, false);
     ASSERT_TRUE(player.is_object()) << made.body;
     const RawReply ticket = Raw(m_port, "POST", "/v1/tickets",
-                                browser + "Authorization: Bearer " +
-                                    player.value("token", "") +
+                                browser + "Authorization: Bearer " + player.value("token", "") +
                                     "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n",
                                 "{}");
     EXPECT_EQ(ticket.status, 200) << ticket.body;
@@ -374,8 +373,9 @@ TEST(PlayCommandTest, TheProgramSaysWhereItServesPlayFrom) {
         const std::string listen = "127.0.0.1:" + std::to_string(port);
         const std::string store = "sqlite:" + dir.File("board.sqlite");
         const std::string log = dir.File("stderr.log");
-        std::vector<const char*> argv = {FROSTCLIMB_BOARD_BIN, "--listen", listen.c_str(),
-                                         "--store",            store.c_str(), c.flag.c_str()};
+        std::vector<const char*> argv = {FROSTCLIMB_BOARD_BIN, "--listen",
+                                         listen.c_str(),       "--store",
+                                         store.c_str(),        c.flag.c_str()};
         if (!c.dirArg.empty()) argv.push_back(c.dirArg.c_str());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
