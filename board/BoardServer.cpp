@@ -522,6 +522,8 @@ void BoardServer::Page(const HttpRequest&, HttpResponse& res) {
         "td.name{overflow:hidden;text-overflow:ellipsis}\n"
         ".rank{width:2em}.score{width:5em}.run{width:3.5em}\n"
         ".rank,.score{text-align:right;font-variant-numeric:tabular-nums}\n"
+        // A finger's size, the one thing on the page to tap.
+        "#play a{display:inline-block;padding:.6em 1.4em;border:1px solid;border-radius:.4em}\n"
         "</style>\n</head>\n<body>\n<h1>Frostclimb: top 100</h1>\n";
     if (m_play) html += "<p id=\"play\"><a href=\"/play/\">play</a></p>\n";
     html += "<p id=\"players\">" + std::to_string(players) +

@@ -77,8 +77,9 @@ try {
         const ready = await b.waitForConsole(/fixture ready/, 15000);
         assert.match(ready, /isolated=true shared=true/, 'the /play headers isolate the page');
         assert.equal(await b.evaluate(() => self.crossOriginIsolated), true);
-        assert.match(await b.waitForConsole(/^log: top /, 10000), /top 200 players=0/,
-                     'the API answers the page from its own origin');
+        assert.match(await b.waitForConsole(/^log: (player|api) /, 10000), /player 200 /,
+                     'the API takes a JSON POST from the page of its own origin');
+        assert.match(await b.waitForConsole(/^log: (top|api) /, 10000), /top 200 /);
         assert.equal(isBlank(await b.screenshot(join(dir, 'before.png'))), true,
                      'one colour before any tap');
         await b.tap(206, 457);
