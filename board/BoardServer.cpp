@@ -198,6 +198,8 @@ BoardServer::BoardServer(Store& store, ServerSettings settings)
             Refuse(res, 500, "internal error");
         }
     });
+    if (!m_settings.playDir.empty())
+        m_play = std::make_unique<PlayFiles>(m_settings.playDir, m_settings.playLimits);
     Routes();
 }
 
@@ -235,6 +237,9 @@ void BoardServer::Routes() {
     route("POST", "/v1/scores", &BoardServer::SubmitScore, m_submitPool);
     route("GET", "/v1/top", &BoardServer::GetTop, m_queryPool);
     route("GET", "/", &BoardServer::Page, m_queryPool);
+    // Files are read on the query threads, never on the IO threads.
+    route("GET", "/play", &BoardServer::PlayRedirect, m_queryPool);
+    route("GET", "/play/**", &BoardServer::PlayFile, m_queryPool);
 }
 
 std::optional<Player> BoardServer::Authorize(const HttpRequest& req, HttpResponse& res,
@@ -488,6 +493,20 @@ void BoardServer::GetRun(const HttpRequest& req, HttpResponse& res) {
     res.set_content(*record, "text/plain; charset=utf-8");
 }
 
+void BoardServer::PlayRedirect(const HttpRequest&, HttpResponse& res) {
+    PlayFiles::IsolationHeaders(res);
+    res.status = 301;
+    res.set_header("Location", "/play/");
+    res.set_content("/play/\n", "text/plain; charset=utf-8");
+}
+
+void BoardServer::PlayFile(const HttpRequest& req, HttpResponse& res) {
+    if (m_play) return m_play->Serve(req.matches[1], req, res);
+    PlayFiles::IsolationHeaders(res);
+    res.status = 404;
+    res.set_content("this server has no browser build to play\n", "text/plain; charset=utf-8");
+}
+
 void BoardServer::Page(const HttpRequest&, HttpResponse& res) {
     long long players = 0;
     const std::vector<TopEntry> top = m_store.Top(CurrentVersion(), TOP_LIMIT, players);
@@ -503,7 +522,10 @@ void BoardServer::Page(const HttpRequest&, HttpResponse& res) {
         "td.name{overflow:hidden;text-overflow:ellipsis}\n"
         ".rank{width:2em}.score{width:5em}.run{width:3.5em}\n"
         ".rank,.score{text-align:right;font-variant-numeric:tabular-nums}\n"
+        // A finger's size, the one thing on the page to tap.
+        "#play a{display:inline-block;padding:.6em 1.4em;border:1px solid;border-radius:.4em}\n"
         "</style>\n</head>\n<body>\n<h1>Frostclimb: top 100</h1>\n";
+    if (m_play) html += "<p id=\"play\"><a href=\"/play/\">play</a></p>\n";
     html += "<p id=\"players\">" + std::to_string(players) +
             (players == 1 ? " player" : " players") + " on the board</p>\n";
     if (top.empty()) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "board/HttpServer.h"
+#include "board/PlayFiles.h"
 #include "board/Replay.h"
 #include "board/ReplayQueue.h"
 #include "board/Store.h"
@@ -70,6 +71,9 @@ struct ServerSettings {
     /// Connections open at once from one address (a household behind one NAT stays under it).
     unsigned connectionsPerAddress = 32;
     unsigned maxConnections = 10'000;
+    /// The browser build served at /play (and linked from the page); "": /play is not served.
+    std::string playDir;
+    PlayLimits playLimits;
     /// Seconds since the epoch; a test may move it.
     std::function<long long()> clock = [] {
         return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -136,6 +140,9 @@ private:
     /// The record of the player's best, as text: anyone may replay it and see the score.
     void GetRun(const HttpRequest& req, HttpResponse& res);
     void Page(const HttpRequest& req, HttpResponse& res);
+    /// /play: a redirect to /play/, whose files are the browser build's.
+    void PlayRedirect(const HttpRequest& req, HttpResponse& res);
+    void PlayFile(const HttpRequest& req, HttpResponse& res);
     /// The player whose bearer token this is (of `id` when given); answers 401 when none.
     std::optional<Player> Authorize(const HttpRequest& req, HttpResponse& res,
                                     const std::string& id);
@@ -147,6 +154,7 @@ private:
     ServerSettings m_settings;
     std::shared_ptr<ReplayQueue> m_replays;
     std::unique_ptr<HttpServer> m_http;
+    std::unique_ptr<PlayFiles> m_play;      ///< nothing when /play is not served
     int m_submitPool = 0, m_queryPool = 0;  ///< m_http's pools
 };
 

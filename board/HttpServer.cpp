@@ -257,8 +257,11 @@ int HttpServer::AddPool(size_t threads, size_t queueCap, HttpResponse full) {
 
 void HttpServer::Route(const std::string& method, const std::string& path, Handler handler,
                        int pool) {
-    RouteEntry route{method, path, false, std::move(handler), pool};
-    if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/*") == 0) {
+    RouteEntry route{method, path, false, false, std::move(handler), pool};
+    if (path.size() >= 3 && path.compare(path.size() - 3, 3, "/**") == 0) {
+        route.path.resize(path.size() - 2);
+        route.rest = true;
+    } else if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/*") == 0) {
         route.path.pop_back();
         route.segment = true;
     }
@@ -274,7 +277,10 @@ const HttpServer::RouteEntry* HttpServer::Find(HttpRequest& req, HttpResponse& r
     std::string allowed;
     for (const RouteEntry& route : m_routes) {
         std::string captured;
-        if (route.segment) {
+        if (route.rest) {
+            if (req.path.compare(0, route.path.size(), route.path) != 0) continue;
+            captured = req.path.substr(route.path.size());
+        } else if (route.segment) {
             if (req.path.compare(0, route.path.size(), route.path) != 0) continue;
             captured = req.path.substr(route.path.size());
             if (captured.empty() || captured.find('/') != std::string::npos) continue;
@@ -349,7 +355,7 @@ int HttpServer::Access(MHD_Connection* c, const char* url, const char* method, c
         case Exchange::Waiting:
             return MHD_YES;
         case Exchange::Ready:
-            SetDeadline(c, m_settings.bodyTimeout);
+            SetDeadline(c, SendTimeout(exchange->res));
             return Queue(c, exchange->res);
     }
     return MHD_NO;
@@ -381,14 +387,30 @@ void HttpServer::Dispatch(MHD_Connection* c, Exchange& exchange, const RouteEntr
 }
 
 int HttpServer::Queue(MHD_Connection* c, const HttpResponse& res) {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        res.body.size(), const_cast<char*>(res.body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = nullptr;
+    if (res.sharedBody) {
+        // The answer holds the body until MHD has sent it, however long after the exchange.
+        auto* held = new std::shared_ptr<const std::string>(res.sharedBody);
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            (*held)->size(), const_cast<char*>((*held)->data()),
+            [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); }, held);
+        if (!response) delete held;
+    } else {
+        response = MHD_create_response_from_buffer(
+            res.body.size(), const_cast<char*>(res.body.data()), MHD_RESPMEM_MUST_COPY);
+    }
     if (!response) return MHD_NO;
     for (const auto& [name, value] : res.headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
     const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(res.status), response);
     MHD_destroy_response(response);
     return queued;
+}
+
+std::chrono::milliseconds HttpServer::SendTimeout(const HttpResponse& res) const {
+    const size_t bytes = res.sharedBody ? res.sharedBody->size() : res.body.size();
+    const size_t rate = std::max<size_t>(m_settings.sendBytesPerSecond, 1);
+    return m_settings.bodyTimeout + std::chrono::milliseconds(bytes / rate * 1000);
 }
 
 void HttpServer::SetDeadline(MHD_Connection* c, std::chrono::milliseconds after) {

@@ -47,6 +47,8 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 200;
     std::string body;
+    /// Sent instead of `body` when set, without a copy: a file many answers share.
+    std::shared_ptr<const std::string> sharedBody;
     std::vector<std::pair<std::string, std::string>> headers;
 
     void set_content(std::string content, const std::string& contentType);
@@ -67,6 +69,9 @@ struct HttpSettings {
     unsigned maxConnections = 10'000;
     size_t maxBodyBytes = 1u << 21;       ///< longer gets 413 before the body is read
     size_t connectionMemory = 32 * 1024;  ///< per connection: the request's headers must fit
+    /// Sending an answer has bodyTimeout, and a second more for each this many bytes of it: a
+    /// large file reaches a slow phone, and a client that reads slower is still cut off.
+    size_t sendBytesPerSecond = 32 * 1024;
 };
 
 class HttpServer final {
@@ -87,8 +92,9 @@ public:
     /// `queueCap` requests are already in it, the next gets `full` at once (by default 503).
     /// Before Start.
     int AddPool(size_t threads, size_t queueCap, HttpResponse full);
-    /// `method` on `path`: exact, or ending in "/*" for any one non-empty segment there,
-    /// captured as matches[1]. Handled on pool `pool`. HEAD is answered by GET's route.
+    /// `method` on `path`: exact, ending in "/*" for any one non-empty segment there, or in
+    /// "/**" for anything after that slash (even nothing), captured as matches[1]. Handled on
+    /// pool `pool`. HEAD is answered by GET's route.
     void Route(const std::string& method, const std::string& path, Handler handler, int pool = 0);
     void SetExceptionHandler(ExceptionHandler handler);
 
@@ -106,6 +112,7 @@ private:
     struct RouteEntry {
         std::string method, path;
         bool segment = false;
+        bool rest = false;  ///< "/**": the path only starts with `path`
         Handler handler;
         int pool = 0;
     };
@@ -119,6 +126,8 @@ private:
     const RouteEntry* Find(HttpRequest& req, HttpResponse& res) const;
     void Dispatch(MHD_Connection* c, Exchange& exchange, const RouteEntry& route);
     static int Queue(MHD_Connection* c, const HttpResponse& res);
+    /// How long sending `res` may take.
+    std::chrono::milliseconds SendTimeout(const HttpResponse& res) const;
     /// Moves `c`'s deadline to `after` from now, or clears it (zero).
     static void SetDeadline(MHD_Connection* c, std::chrono::milliseconds after);
     /// Shuts the sockets past their deadline, so that their IO thread closes them.

@@ -28,6 +28,7 @@ const char* const USAGE =
     "                        [--cert FILE --key FILE]\n"
     "                        [--max-connections N] [--connections-per-address N]\n"
     "                        [--claim-after SECONDS] [--replay-wait SECONDS]\n"
+    "                        [--play DIR | --no-play]\n"
     "       frostclimb-board --replay-only --store redis://HOST:PORT [--workers N]\n"
     "                        [--game [VERSION=]PATH] [--claim-after SECONDS]\n"
     "Limits are shared by every server on one store; 0 turns one off.\n"
@@ -37,7 +38,9 @@ const char* const USAGE =
     "--replay-only workers (on any machine) take from; --workers 0 leaves them to the others,\n"
     "--queue caps that stream (64 jobs unless given), a job whose worker is silent for\n"
     "--claim-after seconds (15) goes to another, and a request gets 503 (try again; its\n"
-    "retry joins the same replay) after --replay-wait seconds (20) without a verdict.\n";
+    "retry joins the same replay) after --replay-wait seconds (20) without a verdict.\n"
+    "--play DIR serves the browser build in DIR at /play (by default the one installed beside\n"
+    "the server, ../share/frostclimb/web, or ../web in the build tree); --no-play serves none.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frostclimb-board: %s\n%s", message.c_str(), USAGE);
@@ -50,13 +53,16 @@ bool ParseInt(const std::string& text, long low, long high, long& out) {
     return n.has_value();
 }
 
-// The game beside this executable, as the build puts it.
-std::string GameBeside(const char* argv0) {
+// The folder of this executable.
+std::filesystem::path ExeDir(const char* argv0) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = argv0;
-    return (self.parent_path() / "frostclimb").string();
+    return self.parent_path();
 }
+
+// The game beside this executable, as the build puts it.
+std::string GameBeside(const char* argv0) { return (ExeDir(argv0) / "frostclimb").string(); }
 
 // What the command line asks for.
 struct Options {
@@ -66,6 +72,7 @@ struct Options {
     std::string host;
     long port = 0;
     bool replayOnly = false;
+    bool playGiven = false;  ///< --play or --no-play: no looking beside the executable
     long claimAfter = -1, replayWait = -1;  ///< seconds; -1: from the replay timeout
 };
 
@@ -83,6 +90,11 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         }
         if (a == "--replay-only") {
             o.replayOnly = true;
+            continue;
+        }
+        if (a == "--no-play") {
+            o.playGiven = true;
+            o.settings.playDir.clear();
             continue;
         }
         if (i + 1 >= argc)
@@ -141,6 +153,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
         } else if (a == "--connections-per-address") {
             if (!ParseInt(v, 1, 1000000, n)) return Fail("--connections-per-address needs a count");
             o.settings.connectionsPerAddress = static_cast<unsigned>(n);
+        } else if (a == "--play") {
+            std::error_code ec;
+            if (v.empty() || !std::filesystem::is_directory(v, ec))
+                return Fail("--play " + v + " is not a folder");
+            o.playGiven = true;
+            o.settings.playDir = std::filesystem::absolute(v, ec).lexically_normal().string();
         } else if (a == "--cert") {
             o.cert = v;
         } else if (a == "--key") {
@@ -181,6 +199,7 @@ std::optional<int> CompleteOptions(Options& o, const char* argv0) {
             return Fail("no game to replay with: give --game PATH");
         o.settings.games[frostclimb::RECORD_VERSION] = beside;
     }
+    if (!o.playGiven) o.settings.playDir = board::DefaultPlayDir(ExeDir(argv0).string());
     return std::nullopt;
 }
 
@@ -259,6 +278,11 @@ int Serve(board::Store& store, const Options& o) {
     std::fprintf(stderr, "frostclimb-board: listening on %s://%s, store %s, %d replay workers\n",
                  o.cert.empty() ? "http" : "https", o.listen.c_str(), o.store.c_str(),
                  o.settings.workers);
+    if (o.settings.playDir.empty())
+        std::fprintf(stderr, "frostclimb-board: /play is not served (no browser build)\n");
+    else
+        std::fprintf(stderr, "frostclimb-board: /play serves the browser build in %s\n",
+                     o.settings.playDir.c_str());
     if (o.settings.allowFastPlays)
         std::fprintf(stderr,
                      "frostclimb-board: --allow-fast-plays: plays are ranked however soon "

@@ -46,6 +46,7 @@ TEST(BoardCommandTest, BadFlagsExitWithTwo) {
         "--replay-only --store redis://127.0.0.1:1 --listen 127.0.0.1:1",
         "--replay-only --store redis://127.0.0.1:1 --workers 0",
         "--listen 127.0.0.1:1 --claim-after soon",
+        "--listen 127.0.0.1:1 --play /nonexistent/web",
     };
     for (const char* args : cases) {
         int code = -1;
