@@ -13,6 +13,7 @@
 //   } finally {
 //       await b.close();
 //   }
+import { homedir } from 'node:os';
 import { execFileSync } from 'node:child_process';
 import { existsSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -25,9 +26,13 @@ const here = dirname(fileURLToPath(import.meta.url));
 /** The browser: FROSTCLIMB_CHROMIUM, else Debian's. */
 export const CHROMIUM = process.env.FROSTCLIMB_CHROMIUM || '/usr/bin/chromium';
 
-/** The folder holding node_modules/puppeteer-core: FROSTCLIMB_WEB_MODULES, else build/web-tests. */
+/**
+ * The folder holding node_modules/puppeteer-core: FROSTCLIMB_WEB_MODULES, else a cache outside
+ * the checkout, so that a fresh clone installs nothing again.
+ */
 export function modulesDir() {
-    return process.env.FROSTCLIMB_WEB_MODULES || join(here, '..', '..', 'build', 'web-tests');
+    const cache = process.env.XDG_CACHE_HOME || join(homedir(), '.cache');
+    return process.env.FROSTCLIMB_WEB_MODULES || join(cache, 'frostclimb', 'web-tests');
 }
 
 /**

@@ -61,8 +61,9 @@ async function startBoard(dir) {
 
 const why = missing({ install: true });
 if (why) {
-    console.log(`skipped: ${why}`);
-    process.exit(77);
+    // CI has run scripts/deps, which installs them: there a missing piece is a failure.
+    console.log(`${process.env.CI ? 'failed' : 'skipped'}: ${why}`);
+    process.exit(process.env.CI ? 1 : 77);
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'frostclimb-web-'));

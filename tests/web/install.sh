@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs the pinned puppeteer-core for tests/web into a folder outside the sources, once:
-# FROSTCLIMB_WEB_MODULES, else build/web-tests in the checkout. With the pinned version already
+# FROSTCLIMB_WEB_MODULES, else ~/.cache/frostclimb/web-tests. With the pinned version already
 # there it touches no network. Prints the folder that holds node_modules.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-dest=${FROSTCLIMB_WEB_MODULES:-$here/../../build/web-tests}
+dest=${FROSTCLIMB_WEB_MODULES:-${XDG_CACHE_HOME:-$HOME/.cache}/frostclimb/web-tests}
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
 want=$(node -p "require('$here/package.json').dependencies['puppeteer-core']")
