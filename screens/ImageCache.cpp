@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gameplay/Config.h"
+#include "platform/core/Engine.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/render/PictureJobs.h"
@@ -53,6 +54,13 @@ std::vector<std::string> ImageCache::FileRoots() {
     return roots;
 }
 
+namespace {
+int64_t LogicFrame() {
+    const fc::Engine* engine = fc::Engine::Current();
+    return engine ? engine->GetTime().frameCount : 0;
+}
+}  // namespace
+
 std::shared_ptr<ImageLoad> ImageLoad::Start(const std::string& folder, const std::string& remote) {
     auto load = std::make_shared<ImageLoad>();
     load->m_source = ImageCache::Find(folder, remote);
@@ -74,8 +82,10 @@ bool ImageLoad::IsDone() {
         m_job =
             fc::PictureJobs::Decode(m_request->Text(), store ? m_source.filePath : std::string());
         m_request.reset();
+        m_doneFrame = LogicFrame() + FRAMES_TO_DECODE;
     }
-    if (!m_job->IsDone()) return false;
+    if (LogicFrame() < m_doneFrame) return false;
+    m_job->Wait();
     m_picture = m_job->Picture();
     return m_done = true;
 }

@@ -1,6 +1,7 @@
 // Pictures of the content server kept as PNG files in folders of the data folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +42,14 @@ public:
 
 /// One picture load through the cache, awaitable by a stepped task (IsDone). The body is decoded
 /// on the picture worker, never on the frame loop, and a picture that came from the server is
-/// written to the cache there too.
+/// written to the cache there too. The picture is done FRAMES_TO_DECODE logic frames after its
+/// body came, never sooner, waited for when the worker is slower: what the game does with it
+/// (the banner shows) then falls in the same frame in a window as in a headless replay of the
+/// play, which decodes at once.
 class ImageLoad final {
 public:
+    static constexpr int64_t FRAMES_TO_DECODE = 6;
+
     static std::shared_ptr<ImageLoad> Start(const std::string& folder, const std::string& remote);
 
     /// Moves the load on; true once it has a picture or has failed.
@@ -56,6 +62,7 @@ private:
     ImageCache::Source m_source;
     std::shared_ptr<fc::HttpRequest> m_request;
     std::shared_ptr<fc::PictureJob> m_job;
+    int64_t m_doneFrame = 0;  ///< the logic frame the picture is done in
     std::optional<fc::Picture> m_picture;
     bool m_done = false;
 };

@@ -71,6 +71,7 @@ void PictureJob::Run(const std::string& bytes) {
     // SDL frees a thread's error text only on threads it made itself; this one is not.
     SDL_TLSCleanup();
     m_done.store(true, std::memory_order_release);
+    m_done.notify_all();
 }
 
 namespace {

@@ -20,6 +20,8 @@ public:
     PictureJob& operator=(const PictureJob&) = delete;
 
     bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+    /// Blocks until the worker has done the job.
+    void Wait() const { m_done.wait(false, std::memory_order_acquire); }
     /// The decoded picture; nullopt while running and for bytes that are no acceptable picture
     /// (see Picture::Decode).
     const std::optional<fc::Picture>& Picture() const;

@@ -50,7 +50,7 @@ protected:
     /// Asks for the banner as HOME does and runs until the document and picture are handled.
     void Show() {
         banner->ShowGameBannerPopup();
-        AnsweredFrames(FPS + 4);
+        AnsweredFrames(FPS + 4 + ImageLoad::FRAMES_TO_DECODE);
     }
 
     /// Whether anything under the popup's object is drawn: an active, enabled image.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/PictureJobs.h"
 #include "platform/storage/Files.h"
 #include "tests/screens/PromoFixture.h"
 #include "tests/support/TempDir.h"
@@ -18,7 +19,8 @@ protected:
     /// One load through the cache, run to its end.
     std::shared_ptr<ImageLoad> Load(const std::string& folder, const std::string& remote) {
         std::shared_ptr<ImageLoad> load = ImageLoad::Start(folder, remote);
-        for (int i = 0; i < 10 && !load->IsDone(); ++i) WaitTransfers();
+        for (int i = 0; i < 10 + ImageLoad::FRAMES_TO_DECODE && !load->IsDone(); ++i)
+            AnsweredFrames(1);
         EXPECT_TRUE(load->IsDone());
         return load;
     }
@@ -132,6 +134,28 @@ TEST_F(ImageCacheTest, ADataFolderWithUnusualCharactersStillServesFromTheCache) 
         EXPECT_EQ(FilesIn(dir + "/gamebanner").size(), 1u);
     }
     fc::SetDataDir(DataFolder());
+}
+
+// A window decodes on the picture worker, a headless replay at once; the picture is done in the
+// same frame either way, however long the worker takes, so that what the game does with it (the
+// banner shows) falls in the frame the play's record says.
+TEST_F(ImageCacheTest, APictureIsDoneInTheSameFrameOnTheWorkerAsInline) {
+    const fc::Picture big = Plain(1500, 1500, 10, 200, 30);  // tens of ms to decode and write
+    server.SetRoute("/img/big.png", 200, Png(big));
+    for (const bool inlineJobs : {true, false}) {
+        SCOPED_TRACE(inlineJobs ? "inline" : "on the worker");
+        fc::PictureJobs::SetInline(inlineJobs);
+        std::filesystem::remove_all(DataFolder() + "/gamebanner");
+        std::shared_ptr<ImageLoad> load =
+            ImageLoad::Start(ImageCache::GAMEBANNER_FOLDER, server.Url("/img/big.png"));
+        int frames = 0;
+        WaitTransfers();  // the body is in before the first frame asks
+        for (; frames < 100 && !load->IsDone(); ++frames) NetFrames(1);
+        EXPECT_EQ(frames, ImageLoad::FRAMES_TO_DECODE);
+        ASSERT_TRUE(load->Picture().has_value());
+        EXPECT_EQ(*load->Picture(), big);
+    }
+    fc::PictureJobs::SetInline(true);
 }
 
 }  // namespace
