@@ -61,33 +61,35 @@ struct Flight {
     float startFeet = 0.0f;
 };
 
-// A run of neighbouring boxes (those of one line, as Observe lists them) and the heights they
-// span. A frame of flight only reaches a band or two: the others are passed over whole. A
-// flight changes the boxes' kinds, never where they are, so one set of bands serves every
-// flight over the same field.
+// A run of neighbouring boxes of one line at about one height (its blocks and ledges, or its
+// camera area above them, as Observe lists them) and the heights they span. A frame of flight
+// reaches few bands: the others are passed over whole. A flight changes the boxes' kinds,
+// never where they are, so one set of bands serves every flight over the same field.
 struct Band {
     size_t begin = 0, end = 0;
     float y0 = 0.0f, y1 = 0.0f;
 };
 
-// Further than any test of a frame reaches beyond the body's span over the frame (0.07 at
-// most, where a landing or a bump moves it), with room for rounding: a band this far away
+// Further than any test of a frame reaches beyond the body's span over the frame (0.09 at
+// most, where a landing or a bump has moved it), with room for rounding: a band this far away
 // holds no box that test could pass.
-constexpr float BAND_REACH = 0.25f;
+constexpr float BAND_REACH = 0.15f;
 
 std::vector<Band> Bands(const std::vector<Box>& boxes) {
     std::vector<Band> bands;
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Box& b = boxes[i];
         const float lo = std::min(b.y0, b.y1), hi = std::max(b.y0, b.y1);
-        if (!bands.empty() && boxes[bands.back().begin].line == b.line) {
+        if (!bands.empty()) {
             Band& band = bands.back();
-            band.end = i + 1;
-            band.y0 = std::min(band.y0, lo);
-            band.y1 = std::max(band.y1, hi);
-        } else {
-            bands.push_back({i, i + 1, lo, hi});
+            if (boxes[band.begin].line == b.line && lo <= band.y1 && hi >= band.y0) {
+                band.end = i + 1;
+                band.y0 = std::min(band.y0, lo);
+                band.y1 = std::max(band.y1, hi);
+                continue;
+            }
         }
+        bands.push_back({i, i + 1, lo, hi});
     }
     return bands;
 }
