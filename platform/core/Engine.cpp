@@ -163,7 +163,9 @@ void Engine::DispatchContact(const ContactEvent& e) {
 
 void Engine::RunUpdates() {
     // Index loop: behaviours added during the loop are not started and so are skipped.
+    // Sleepers are passed by their flag alone, without touching them.
     for (size_t i = 0; i < m_updaters.size(); ++i) {
+        if (!m_updateAwake[i]) continue;
         Behaviour* b = m_updaters[i];
         if (b->m_started && b->IsActiveAndEnabled()) b->OnUpdate();
     }
@@ -280,7 +282,11 @@ bool Engine::IsInvoking(const Behaviour* owner, const InvokeKey& key) const {
 
 void Engine::OnAttached(Behaviour* b, int typeId, bool updates) {
     m_behaviours.push_back(b);
-    if (updates) m_updaters.push_back(b);
+    if (updates) {
+        b->m_updateSlot = static_cast<int>(m_updaters.size());
+        m_updaters.push_back(b);
+        m_updateAwake.push_back(1);
+    }
     const auto slot = static_cast<size_t>(typeId);
     if (slot >= m_byType.size()) m_byType.resize(slot + 1);
     m_byType[slot].push_back(b);
@@ -440,7 +446,16 @@ void Engine::DestroyNow(GameObject* o) {
     auto gone = [&](const Behaviour* b) { return dead.count(b) > 0; };
     m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone),
                        m_behaviours.end());
-    m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), gone), m_updaters.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_updaters.size(); ++i) {
+        if (gone(m_updaters[i])) continue;
+        m_updaters[kept] = m_updaters[i];
+        m_updateAwake[kept] = m_updateAwake[i];
+        m_updaters[kept]->m_updateSlot = static_cast<int>(kept);
+        ++kept;
+    }
+    m_updaters.resize(kept);
+    m_updateAwake.resize(kept);
     for (auto& list : m_byType)
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 

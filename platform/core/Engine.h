@@ -140,6 +140,7 @@ private:
 
     std::vector<Behaviour*> m_behaviours;  // creation order; owned by their objects
     std::vector<Behaviour*> m_updaters;    // those that override OnUpdate, creation order
+    std::vector<uint8_t> m_updateAwake;    // per updater: 0 while asleep (SetUpdateAsleep)
     std::vector<std::vector<Behaviour*>> m_byType;  // by BehaviourTypeId
     std::vector<Ref<Behaviour>> m_pendingStart;
     std::vector<std::shared_ptr<TaskHandle::State>> m_tasks;

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -12,6 +13,9 @@
 
 namespace fc {
 namespace {
+
+bool s_timeSteps = false;
+double s_stepSeconds = 0.0;
 
 b2Body* AsBody(void* p) { return static_cast<b2Body*>(p); }
 b2Fixture* AsFixture(void* p) { return static_cast<b2Fixture*>(p); }
@@ -83,6 +87,14 @@ void PhysicsWorld::SetGravity(Vec2 g) { m_impl->world.SetGravity({g.x, g.y}); }
 Vec2 PhysicsWorld::Gravity() const {
     b2Vec2 g = m_impl->world.GetGravity();
     return {g.x, g.y};
+}
+
+void PhysicsWorld::TimeBox2DSteps(bool on) { s_timeSteps = on; }
+
+double PhysicsWorld::TakeBox2DStepSeconds() {
+    const double seconds = s_stepSeconds;
+    s_stepSeconds = 0.0;
+    return seconds;
 }
 
 int PhysicsWorld::BodyCount() const { return m_impl->world.GetBodyCount(); }
@@ -316,7 +328,14 @@ void PhysicsWorld::Sync() {
 std::vector<ContactEvent> PhysicsWorld::Step() {
     Sync();
     m_impl->listener.events.clear();
-    m_impl->world.Step(STEP, 8, 3);
+    if (s_timeSteps) {
+        const auto start = std::chrono::steady_clock::now();
+        m_impl->world.Step(STEP, 8, 3);
+        s_stepSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        m_impl->world.Step(STEP, 8, 3);
+    }
     for (RigidBody* rb : m_impl->bodies) {
         if (!rb->m_body || rb->m_type == BodyType::Static) continue;
         const b2Vec2 p = AsBody(rb->m_body)->GetPosition();

@@ -40,6 +40,12 @@ public:
     /// bodies' positions back to their objects and returns the contacts that began.
     std::vector<ContactEvent> Step();
 
+    /// Benchmarks: sums the wall time spent inside Box2D's own step, over every world, while
+    /// on. Off by default, so that a step reads no clock for it.
+    static void TimeBox2DSteps(bool on);
+    /// The seconds summed since the last call; starts the sum again.
+    static double TakeBox2DStepSeconds();
+
     /// Count of Box2D bodies and fixtures (tests, benchmarks).
     int BodyCount() const;
     /// No body or collider is registered: the world holds nothing of any scene.
