@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "gameplay/Block.h"
 #include "gameplay/BlockLine.h"
@@ -319,15 +320,32 @@ std::vector<int> Margins(const std::vector<bool>& ok) {
 }
 
 // The best margin (in frames) of any tap window from `body` over `boxes` (the field as a
-// flight left it), at most `cap`: a run of L climbing frames gives ceil(L / 2). Stops looking
-// once `cap` is certain.
+// flight left it), at most `cap`: a run of L climbing frames gives ceil(L / 2).
 int BestMargin(Sim& sim, const std::vector<Box>& boxes, const AutoplayBot::Body& body,
                int cap) {
     const float feet = body.y + sim.w.bottom;
     const std::vector<AutoplayBot::Body> walk = Walk(sim, boxes, body, feet, PLAN_FRAMES);
+    // Each tap frame's flight, flown once when first asked: 0 not flown, 1 climbs, 2 fails.
+    std::vector<uint8_t> flown(walk.size(), 0);
+    auto climbs = [&](size_t t) {
+        if (flown[t] == 0) flown[t] = Climbs(sim, boxes, walk[t], feet, FLIGHT_FRAMES) ? 1 : 2;
+        return flown[t] == 1;
+    };
+    // `cap` needs a run of 2 cap - 1 climbing frames, and any such run holds one of every
+    // (2 cap - 1)-th frame: looking there first, and around those that climb, finds it without
+    // flying the frames before it.
+    const size_t need = cap > 1 ? static_cast<size_t>(2 * cap - 1) : 1;
+    for (size_t t = 0; need > 1 && t < walk.size(); t += need) {
+        if (!climbs(t)) continue;
+        size_t run = 1;
+        for (size_t i = t; i-- > 0 && run < need && climbs(i);) ++run;
+        for (size_t i = t + 1; i < walk.size() && run < need && climbs(i); ++i) ++run;
+        if (run >= need) return cap;
+    }
+    // No such run: the longest one decides.
     int best = 0, run = 0;
-    for (const AutoplayBot::Body& state : walk) {
-        run = Climbs(sim, boxes, state, feet, FLIGHT_FRAMES) ? run + 1 : 0;
+    for (size_t t = 0; t < walk.size(); ++t) {
+        run = climbs(t) ? run + 1 : 0;
         best = std::max(best, (run + 1) / 2);
         if (best >= cap) return cap;
     }
