@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_set>
 
@@ -112,16 +113,28 @@ void Engine::RunPhysics() {
 
 namespace {
 // The behaviours that hear about a collider's contacts: those of its object and, when the
-// body belongs to a parent, those of the body's object too.
+// body belongs to a parent, those of the body's object too. Held by Ref, since a hook may
+// remove any of them; most objects carry a few, which need no allocation.
 template <class F>
 void ForReceivers(BoxCollider* c, F&& f) {
     GameObject* own = &c->Object();
-    std::vector<Ref<Behaviour>> receivers;
-    for (auto& b : own->Components()) receivers.emplace_back(b.get());
-    if (RigidBody* rb = c->AttachedBody(); rb && &rb->Object() != own)
-        for (auto& b : rb->Object().Components()) receivers.emplace_back(b.get());
-    for (auto& r : receivers) {
-        Behaviour* b = r.Get();
+    RigidBody* rb = c->AttachedBody();
+    GameObject* bodyObject = rb && &rb->Object() != own ? &rb->Object() : nullptr;
+    const size_t count =
+        own->Components().size() + (bodyObject ? bodyObject->Components().size() : 0);
+    std::array<Ref<Behaviour>, 8> few;
+    std::vector<Ref<Behaviour>> many;
+    Ref<Behaviour>* receivers = few.data();
+    if (count > few.size()) {
+        many.resize(count);
+        receivers = many.data();
+    }
+    size_t n = 0;
+    for (auto& b : own->Components()) receivers[n++] = b.get();
+    if (bodyObject)
+        for (auto& b : bodyObject->Components()) receivers[n++] = b.get();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = receivers[i].Get();
         if (b && b->IsActiveAndEnabled()) f(*b);
     }
 }
@@ -148,8 +161,10 @@ void Engine::DispatchContact(const ContactEvent& e) {
         c.ownCollider = self;
         c.gameObject = &other->Object();
         c.tag = other->Object().Tag();
-        if (e.points.empty()) c.contacts.push_back({{}, normal});
-        for (Vec2 p : e.points) c.contacts.push_back({p, normal});
+        c.contacts.reserve(static_cast<size_t>(std::max(e.pointCount, 1)));
+        if (e.pointCount == 0) c.contacts.push_back({{}, normal});
+        for (int i = 0; i < e.pointCount; ++i)
+            c.contacts.push_back({e.points[static_cast<size_t>(i)], normal});
         Ref<BoxCollider> ro(other);
         ForReceivers(self, [&](Behaviour& h) {
             if (ro) h.OnContactBegin(c);

@@ -47,8 +47,10 @@ public:
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
             e.normal = {wm.normal.x, wm.normal.y};
-            const int n = contact->GetManifold()->pointCount;
-            for (int i = 0; i < n; ++i) e.points.push_back({wm.points[i].x, wm.points[i].y});
+            static_assert(b2_maxManifoldPoints == std::tuple_size_v<decltype(e.points)>);
+            e.pointCount = contact->GetManifold()->pointCount;
+            for (int i = 0; i < e.pointCount; ++i)
+                e.points[static_cast<size_t>(i)] = {wm.points[i].x, wm.points[i].y};
         }
         events.push_back(std::move(e));
     }
@@ -325,7 +327,7 @@ void PhysicsWorld::Sync() {
     }
 }
 
-std::vector<ContactEvent> PhysicsWorld::Step() {
+const std::vector<ContactEvent>& PhysicsWorld::Step() {
     Sync();
     m_impl->listener.events.clear();
     if (s_timeSteps) {
@@ -344,7 +346,7 @@ std::vector<ContactEvent> PhysicsWorld::Step() {
         if (cur.x != p.x || cur.y != p.y) o.SetPosition({p.x, p.y, cur.z});
         rb->m_syncedVersion = o.TransformVersion();
     }
-    return std::move(m_impl->listener.events);
+    return m_impl->listener.events;
 }
 
 // RigidBody -------------------------------------------------------------------------------
