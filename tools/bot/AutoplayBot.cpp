@@ -320,9 +320,10 @@ std::vector<int> Margins(const std::vector<bool>& ok) {
 }
 
 // The best margin (in frames) of any tap window from `body` over `boxes` (the field as a
-// flight left it), at most `cap`: a run of L climbing frames gives ceil(L / 2).
-int BestMargin(Sim& sim, const std::vector<Box>& boxes, const AutoplayBot::Body& body,
-               int cap) {
+// flight left it), at most `cap`: a run of L climbing frames gives ceil(L / 2). Below `floor`
+// the answer does not matter to the caller: when no window reaches it, the result is 0.
+int BestMargin(Sim& sim, const std::vector<Box>& boxes, const AutoplayBot::Body& body, int cap,
+               int floor) {
     const float feet = body.y + sim.w.bottom;
     const std::vector<AutoplayBot::Body> walk = Walk(sim, boxes, body, feet, PLAN_FRAMES);
     // Each tap frame's flight, flown once when first asked: 0 not flown, 1 climbs, 2 fails.
@@ -331,18 +332,23 @@ int BestMargin(Sim& sim, const std::vector<Box>& boxes, const AutoplayBot::Body&
         if (flown[t] == 0) flown[t] = Climbs(sim, boxes, walk[t], feet, FLIGHT_FRAMES) ? 1 : 2;
         return flown[t] == 1;
     };
-    // `cap` needs a run of 2 cap - 1 climbing frames, and any such run holds one of every
-    // (2 cap - 1)-th frame: looking there first, and around those that climb, finds it without
-    // flying the frames before it.
-    const size_t need = cap > 1 ? static_cast<size_t>(2 * cap - 1) : 1;
-    for (size_t t = 0; need > 1 && t < walk.size(); t += need) {
-        if (!climbs(t)) continue;
-        size_t run = 1;
-        for (size_t i = t; i-- > 0 && run < need && climbs(i);) ++run;
-        for (size_t i = t + 1; i < walk.size() && run < need && climbs(i); ++i) ++run;
-        if (run >= need) return cap;
-    }
-    // No such run: the longest one decides.
+    // A margin of m needs a run of 2 m - 1 climbing frames, and any such run holds one of every
+    // (2 m - 1)-th frame: looking there first, and around those that climb, tells whether
+    // there is one without flying every frame.
+    auto hasRun = [&](int m) {
+        const auto need = static_cast<size_t>(2 * m - 1);
+        for (size_t t = 0; t < walk.size(); t += need) {
+            if (!climbs(t)) continue;
+            size_t run = 1;
+            for (size_t i = t; i-- > 0 && run < need && climbs(i);) ++run;
+            for (size_t i = t + 1; i < walk.size() && run < need && climbs(i); ++i) ++run;
+            if (run >= need) return true;
+        }
+        return false;
+    };
+    if (floor > 1 && !hasRun(floor)) return 0;
+    if (cap > 1 && hasRun(cap)) return cap;
+    // No run reaches `cap`: the longest one decides.
     int best = 0, run = 0;
     for (size_t t = 0; t < walk.size(); ++t) {
         run = climbs(t) ? run + 1 : 0;
@@ -391,8 +397,10 @@ std::optional<int> AutoplayBot::Plan(const World& world, const Body& body, int m
         // The window's width is the flight's; such a frame inside it is only passed over.
         if (i + 1 < walk.size() && TouchesEdgeSideways(world, walk[i + 1].x, feet)) continue;
         // A landing from which the next line cannot be reached is a trap, however safe the tap.
+        // Only a next margin of at least `floor` could beat the best score so far.
+        const int floor = bestScore + t >= 1000 ? (bestScore + t) / 1000 + 1 : 0;
         const int nextMargin =
-            BestMargin(sim, outcomes[i].boxesAfter, outcomes[i].landing, margin[i]);
+            BestMargin(sim, outcomes[i].boxesAfter, outcomes[i].landing, margin[i], floor);
         const int score = nextMargin > 0 ? std::min(margin[i], nextMargin) * 1000 - t
                                          : -100000 + margin[i] * 1000 - t;
         if (score > bestScore) {
