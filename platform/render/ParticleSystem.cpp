@@ -82,14 +82,16 @@ void ParticleSystem::Simulate(float dt) {
     const fc::Color start = m_startColor;
     size_t kept = 0;
     for (size_t i = 0; i < m_particles.size(); ++i) {
-        Particle p = m_particles[i];
+        Particle& p = m_particles[i];
         p.age += dt;
         p.velocity.y -= fall;
         p.position = p.position + p.velocity * dt;
         p.color = start;
         if (fade && p.lifetime > 0.0f)
             p.color.a = start.a * std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);
-        if (!(p.age >= p.lifetime)) m_particles[kept++] = p;
+        if (p.age >= p.lifetime) continue;
+        if (kept != i) m_particles[kept] = p;
+        ++kept;
     }
     m_particles.resize(kept);
 
