@@ -27,7 +27,8 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 void Behaviour::SetUpdateAsleep(bool asleep) {
-    if (m_object && m_updateSlot >= 0) GetEngine().m_updateAwake[static_cast<size_t>(m_updateSlot)] = !asleep;
+    if (m_object && m_updateSlot >= 0)
+        GetEngine().m_updateAwake[static_cast<size_t>(m_updateSlot)] = !asleep;
 }
 
 TaskHandle Behaviour::StartTask(Task task) { return GetEngine().StartTask(this, std::move(task)); }
