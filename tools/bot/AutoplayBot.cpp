@@ -346,16 +346,13 @@ int BestMargin(Sim& sim, const std::vector<Box>& boxes, const AutoplayBot::Body&
         }
         return false;
     };
+    if (cap < 1) return walk.empty() ? 0 : cap;
     if (floor > 1 && !hasRun(floor)) return 0;
-    if (cap > 1 && hasRun(cap)) return cap;
-    // No run reaches `cap`: the longest one decides.
-    int best = 0, run = 0;
-    for (size_t t = 0; t < walk.size(); ++t) {
-        run = climbs(t) ? run + 1 : 0;
-        best = std::max(best, (run + 1) / 2);
-        if (best >= cap) return cap;
-    }
-    return best;
+    // The best margin is the largest m with such a run: tried from the top, each try reusing
+    // the flights of the ones before.
+    for (int m = cap; m >= std::max(floor, 1); --m)
+        if (hasRun(m)) return m;
+    return 0;
 }
 
 }  // namespace
