@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/Files.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tools/bot/AutoplayBot.h"
@@ -48,20 +49,25 @@ struct BotPlay {
     }
 };
 
-// The bot's planning (once per landing) is part of the frame it happens in.
-void BM_PlayFrame(benchmark::State& state) {
+// A fresh play, a few lines up.
+void StartPlay(std::unique_ptr<BotPlay>& play) {
     const auto dir = std::filesystem::temp_directory_path() / "frostclimb-bench-play";
     std::filesystem::create_directories(dir);
     fc::SetDataDir(dir.string());
     fc::Screen::SetDeviceSize(640, 1136);
-    auto play = std::make_unique<BotPlay>();
-    for (int i = 0; i < 600; ++i) play->Frame();  // into the play, a few lines up
+    play = std::make_unique<BotPlay>();
+    for (int i = 0; i < 600; ++i) play->Frame();
+}
+
+// The bot's planning (once per landing) is part of the frame it happens in.
+void BM_PlayFrame(benchmark::State& state) {
+    std::unique_ptr<BotPlay> play;
+    StartPlay(play);
     for (auto _ : state) {
         play->Frame();
         if (play->Over()) {
             state.PauseTiming();
-            play = std::make_unique<BotPlay>();
-            for (int i = 0; i < 600; ++i) play->Frame();
+            StartPlay(play);
             state.ResumeTiming();
         }
     }
@@ -71,22 +77,38 @@ void BM_PlayFrame(benchmark::State& state) {
 BENCHMARK(BM_PlayFrame);
 
 // The same frames without the bot's part: what the game itself costs a frame, to set beside
-// BM_Box2DStepOnly.
+// BM_Box2DStepOfPlayFrame.
 void BM_PlayFrameWithoutBot(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "frostclimb-bench-play";
-    std::filesystem::create_directories(dir);
-    fc::SetDataDir(dir.string());
-    fc::Screen::SetDeviceSize(640, 1136);
-    auto play = std::make_unique<BotPlay>();
-    for (int i = 0; i < 600; ++i) play->Frame();
+    std::unique_ptr<BotPlay> play;
+    StartPlay(play);
     for (auto _ : state) {
         state.SetIterationTime(play->Frame());
-        if (play->Over()) {
-            play = std::make_unique<BotPlay>();
-            for (int i = 0; i < 600; ++i) play->Frame();
-        }
+        if (play->Over()) StartPlay(play);
     }
 }
 BENCHMARK(BM_PlayFrameWithoutBot)->UseManualTime();
+
+// Box2D's own step alone in those same frames: the play's world as it is at each frame (its
+// lines coming and going, its bodies moved by their transforms), where BM_Box2DStepOnly steps
+// a field made to look like it.
+void BM_Box2DStepOfPlayFrame(benchmark::State& state) {
+    std::unique_ptr<BotPlay> play;
+    StartPlay(play);
+    fc::PhysicsWorld::TimeBox2DSteps(true);
+    fc::PhysicsWorld::TakeBox2DStepSeconds();
+    for (auto _ : state) {
+        play->Frame();
+        state.SetIterationTime(fc::PhysicsWorld::TakeBox2DStepSeconds());
+        if (play->Over()) {
+            fc::PhysicsWorld::TimeBox2DSteps(false);
+            StartPlay(play);
+            fc::PhysicsWorld::TimeBox2DSteps(true);
+            fc::PhysicsWorld::TakeBox2DStepSeconds();
+        }
+    }
+    fc::PhysicsWorld::TimeBox2DSteps(false);
+    state.counters["bodies"] = play->engine->Physics().BodyCount();
+}
+BENCHMARK(BM_Box2DStepOfPlayFrame)->UseManualTime();
 
 }  // namespace

@@ -26,6 +26,11 @@ void Behaviour::SetEnabled(bool enabled) {
         GetEngine().DisableBehaviour(this);
 }
 
+void Behaviour::SetUpdateAsleep(bool asleep) {
+    if (m_object && m_updateSlot >= 0)
+        GetEngine().m_updateAwake[static_cast<size_t>(m_updateSlot)] = !asleep;
+}
+
 TaskHandle Behaviour::StartTask(Task task) { return GetEngine().StartTask(this, std::move(task)); }
 void Behaviour::StopAllTasks() { GetEngine().StopTasksOf(this); }
 

@@ -93,6 +93,14 @@ public:
         return IsInvokingKey(KeyOf(method));
     }
 
+protected:
+    /// Takes this behaviour out of the per-frame walk (true) or puts it back (false), at its
+    /// place in the update order: for a behaviour whose OnUpdate has nothing to do for a while
+    /// (an effect that has played out), which the walk then passes without touching it. Only
+    /// the walk is affected: hooks, tasks and delayed calls go on as before.
+    void SetUpdateAsleep(bool asleep);
+
+public:
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnStart() {}
@@ -122,6 +130,7 @@ private:
 
     GameObject* m_object = nullptr;
     int m_typeId = -1;  // of the class it was added as (GameObject::AddComponent)
+    int m_updateSlot = -1;  // index in the engine's per-frame walk, -1 when not in it
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;

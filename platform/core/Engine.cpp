@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_set>
 
@@ -112,16 +113,28 @@ void Engine::RunPhysics() {
 
 namespace {
 // The behaviours that hear about a collider's contacts: those of its object and, when the
-// body belongs to a parent, those of the body's object too.
+// body belongs to a parent, those of the body's object too. Held by Ref, since a hook may
+// remove any of them; most objects carry a few, which need no allocation.
 template <class F>
 void ForReceivers(BoxCollider* c, F&& f) {
     GameObject* own = &c->Object();
-    std::vector<Ref<Behaviour>> receivers;
-    for (auto& b : own->Components()) receivers.emplace_back(b.get());
-    if (RigidBody* rb = c->AttachedBody(); rb && &rb->Object() != own)
-        for (auto& b : rb->Object().Components()) receivers.emplace_back(b.get());
-    for (auto& r : receivers) {
-        Behaviour* b = r.Get();
+    RigidBody* rb = c->AttachedBody();
+    GameObject* bodyObject = rb && &rb->Object() != own ? &rb->Object() : nullptr;
+    const size_t count =
+        own->Components().size() + (bodyObject ? bodyObject->Components().size() : 0);
+    std::array<Ref<Behaviour>, 8> few;
+    std::vector<Ref<Behaviour>> many;
+    Ref<Behaviour>* receivers = few.data();
+    if (count > few.size()) {
+        many.resize(count);
+        receivers = many.data();
+    }
+    size_t n = 0;
+    for (auto& b : own->Components()) receivers[n++] = b.get();
+    if (bodyObject)
+        for (auto& b : bodyObject->Components()) receivers[n++] = b.get();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = receivers[i].Get();
         if (b && b->IsActiveAndEnabled()) f(*b);
     }
 }
@@ -148,8 +161,10 @@ void Engine::DispatchContact(const ContactEvent& e) {
         c.ownCollider = self;
         c.gameObject = &other->Object();
         c.tag = other->Object().Tag();
-        if (e.points.empty()) c.contacts.push_back({{}, normal});
-        for (Vec2 p : e.points) c.contacts.push_back({p, normal});
+        c.contacts.reserve(static_cast<size_t>(std::max(e.pointCount, 1)));
+        if (e.pointCount == 0) c.contacts.push_back({{}, normal});
+        for (int i = 0; i < e.pointCount; ++i)
+            c.contacts.push_back({e.points[static_cast<size_t>(i)], normal});
         Ref<BoxCollider> ro(other);
         ForReceivers(self, [&](Behaviour& h) {
             if (ro) h.OnContactBegin(c);
@@ -163,7 +178,9 @@ void Engine::DispatchContact(const ContactEvent& e) {
 
 void Engine::RunUpdates() {
     // Index loop: behaviours added during the loop are not started and so are skipped.
+    // Sleepers are passed by their flag alone, without touching them.
     for (size_t i = 0; i < m_updaters.size(); ++i) {
+        if (!m_updateAwake[i]) continue;
         Behaviour* b = m_updaters[i];
         if (b->m_started && b->IsActiveAndEnabled()) b->OnUpdate();
     }
@@ -280,7 +297,11 @@ bool Engine::IsInvoking(const Behaviour* owner, const InvokeKey& key) const {
 
 void Engine::OnAttached(Behaviour* b, int typeId, bool updates) {
     m_behaviours.push_back(b);
-    if (updates) m_updaters.push_back(b);
+    if (updates) {
+        b->m_updateSlot = static_cast<int>(m_updaters.size());
+        m_updaters.push_back(b);
+        m_updateAwake.push_back(1);
+    }
     const auto slot = static_cast<size_t>(typeId);
     if (slot >= m_byType.size()) m_byType.resize(slot + 1);
     m_byType[slot].push_back(b);
@@ -440,7 +461,16 @@ void Engine::DestroyNow(GameObject* o) {
     auto gone = [&](const Behaviour* b) { return dead.count(b) > 0; };
     m_behaviours.erase(std::remove_if(m_behaviours.begin(), m_behaviours.end(), gone),
                        m_behaviours.end());
-    m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), gone), m_updaters.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_updaters.size(); ++i) {
+        if (gone(m_updaters[i])) continue;
+        m_updaters[kept] = m_updaters[i];
+        m_updateAwake[kept] = m_updateAwake[i];
+        m_updaters[kept]->m_updateSlot = static_cast<int>(kept);
+        ++kept;
+    }
+    m_updaters.resize(kept);
+    m_updateAwake.resize(kept);
     for (auto& list : m_byType)
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 

@@ -26,7 +26,8 @@ class PhysicsWorld;
 ///   3. OnStart of behaviours that have not started (repeated until none is new)
 ///   4. physics: fixed 1/60 s steps of game time (none while the scale is 0), each followed
 ///      by OnContactBegin / OnTriggerEntered for the contacts that began in it
-///   5. OnUpdate of every started, active and enabled behaviour, in creation order
+///   5. OnUpdate of every started, active and enabled behaviour, in creation order (but
+///      those asleep, Behaviour::SetUpdateAsleep)
 ///   6. delayed calls that are due, in due order
 ///   7. stepped tasks whose wait is over
 ///   8. destroyed objects removed: OnDisabled, then OnDestroyed, children first
@@ -140,6 +141,7 @@ private:
 
     std::vector<Behaviour*> m_behaviours;  // creation order; owned by their objects
     std::vector<Behaviour*> m_updaters;    // those that override OnUpdate, creation order
+    std::vector<uint8_t> m_updateAwake;    // per updater: 0 while asleep (SetUpdateAsleep)
     std::vector<std::vector<Behaviour*>> m_byType;  // by BehaviourTypeId
     std::vector<Ref<Behaviour>> m_pendingStart;
     std::vector<std::shared_ptr<TaskHandle::State>> m_tasks;

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -12,6 +13,9 @@
 
 namespace fc {
 namespace {
+
+bool s_timeSteps = false;
+double s_stepSeconds = 0.0;
 
 b2Body* AsBody(void* p) { return static_cast<b2Body*>(p); }
 b2Fixture* AsFixture(void* p) { return static_cast<b2Fixture*>(p); }
@@ -43,8 +47,10 @@ public:
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
             e.normal = {wm.normal.x, wm.normal.y};
-            const int n = contact->GetManifold()->pointCount;
-            for (int i = 0; i < n; ++i) e.points.push_back({wm.points[i].x, wm.points[i].y});
+            static_assert(b2_maxManifoldPoints == std::tuple_size_v<decltype(e.points)>);
+            e.pointCount = contact->GetManifold()->pointCount;
+            for (int i = 0; i < e.pointCount; ++i)
+                e.points[static_cast<size_t>(i)] = {wm.points[i].x, wm.points[i].y};
         }
         events.push_back(std::move(e));
     }
@@ -83,6 +89,14 @@ void PhysicsWorld::SetGravity(Vec2 g) { m_impl->world.SetGravity({g.x, g.y}); }
 Vec2 PhysicsWorld::Gravity() const {
     b2Vec2 g = m_impl->world.GetGravity();
     return {g.x, g.y};
+}
+
+void PhysicsWorld::TimeBox2DSteps(bool on) { s_timeSteps = on; }
+
+double PhysicsWorld::TakeBox2DStepSeconds() {
+    const double seconds = s_stepSeconds;
+    s_stepSeconds = 0.0;
+    return seconds;
 }
 
 int PhysicsWorld::BodyCount() const { return m_impl->world.GetBodyCount(); }
@@ -313,10 +327,17 @@ void PhysicsWorld::Sync() {
     }
 }
 
-std::vector<ContactEvent> PhysicsWorld::Step() {
+const std::vector<ContactEvent>& PhysicsWorld::Step() {
     Sync();
     m_impl->listener.events.clear();
-    m_impl->world.Step(STEP, 8, 3);
+    if (s_timeSteps) {
+        const auto start = std::chrono::steady_clock::now();
+        m_impl->world.Step(STEP, 8, 3);
+        s_stepSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        m_impl->world.Step(STEP, 8, 3);
+    }
     for (RigidBody* rb : m_impl->bodies) {
         if (!rb->m_body || rb->m_type == BodyType::Static) continue;
         const b2Vec2 p = AsBody(rb->m_body)->GetPosition();
@@ -325,7 +346,7 @@ std::vector<ContactEvent> PhysicsWorld::Step() {
         if (cur.x != p.x || cur.y != p.y) o.SetPosition({p.x, p.y, cur.z});
         rb->m_syncedVersion = o.TransformVersion();
     }
-    return std::move(m_impl->listener.events);
+    return m_impl->listener.events;
 }
 
 // RigidBody -------------------------------------------------------------------------------

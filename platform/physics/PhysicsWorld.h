@@ -1,6 +1,7 @@
 // The 2D physics world: Box2D behind the engine's bodies and colliders.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct ContactEvent {
     Ref<BoxCollider> b;
     bool trigger = false;
     Vec2 normal;                 ///< from a towards b (Box2D's manifold normal)
-    std::vector<Vec2> points;    ///< world contact points (empty for triggers)
+    std::array<Vec2, 2> points;  ///< world contact points: a manifold holds two at most
+    int pointCount = 0;          ///< of them (0 for triggers)
 };
 
 /// Owned by the engine. One world unit is one metre. Changes made by hooks take effect at
@@ -37,8 +39,15 @@ public:
     Vec2 Gravity() const;
 
     /// Brings Box2D up to date with the components, steps STEP seconds, writes the dynamic
-    /// bodies' positions back to their objects and returns the contacts that began.
-    std::vector<ContactEvent> Step();
+    /// bodies' positions back to their objects and returns the contacts that began (kept
+    /// until the next step, which reuses the list).
+    const std::vector<ContactEvent>& Step();
+
+    /// Benchmarks: sums the wall time spent inside Box2D's own step, over every world, while
+    /// on. Off by default, so that a step reads no clock for it.
+    static void TimeBox2DSteps(bool on);
+    /// The seconds summed since the last call; starts the sum again.
+    static double TakeBox2DStepSeconds();
 
     /// Count of Box2D bodies and fixtures (tests, benchmarks).
     int BodyCount() const;

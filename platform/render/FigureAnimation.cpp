@@ -26,17 +26,19 @@ bool FigureAnimation::SetAnimation(int track, const std::string& name, bool loop
     if (it == m_animations.end()) return false;
     ++m_generation;
     m_current = name;
+    m_currentAnimation = &it->second;
     m_loop = loop;
     m_complete = false;
     m_time = 0.0f;
     m_lastStep = -1;
     ShowFrame(0);
+    SetUpdateAsleep(false);
     return true;
 }
 
 void FigureAnimation::ShowFrame(int frame) {
     m_frame = frame;
-    const Animation& a = m_animations[m_current];
+    const Animation& a = *m_currentAnimation;
     if (frame < 0 || frame >= static_cast<int>(a.frames.size())) return;
     if (auto* renderer = Object().GetComponent<SpriteRenderer>())
         renderer->SetSprite(a.frames[frame]);
@@ -45,9 +47,14 @@ void FigureAnimation::ShowFrame(int frame) {
 void FigureAnimation::OnUpdate() { Advance(GetTime().deltaTime); }
 
 void FigureAnimation::Advance(float seconds) {
-    if (m_current.empty() || m_complete) return;
+    if (m_current.empty() || m_complete) {
+        // Nothing to play until the next SetAnimation: the frame walk may pass it by (a
+        // line's effects each carry one).
+        SetUpdateAsleep(true);
+        return;
+    }
     const unsigned generation = m_generation;
-    const Animation* a = &m_animations[m_current];
+    const Animation* a = m_currentAnimation;
     const long count = static_cast<long>(a->frames.size());
     if (count == 0) return;
     m_time += seconds * m_timeScale;

@@ -61,6 +61,8 @@ private:
 
     std::map<std::string, Animation> m_animations;
     std::string m_current;
+    // m_animations[m_current], found once per SetAnimation (a map's entries stay put).
+    const Animation* m_currentAnimation = nullptr;
     bool m_loop = false;
     bool m_complete = false;
     float m_time = 0.0f;

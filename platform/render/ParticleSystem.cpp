@@ -40,6 +40,7 @@ void ParticleSystem::Play() {
     m_cycleTime = 0.0f;
     m_emitDebt = 0.0f;
     Emit(m_settings.burstCount);
+    SetUpdateAsleep(false);
 }
 
 void ParticleSystem::Stop() {
@@ -74,15 +75,25 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0.0f) return;
-    for (Particle& p : m_particles) {
+    // One pass that moves, fades and drops, with the settings read once: the snow runs it over
+    // a few hundred particles every frame.
+    const float fall = m_settings.gravity * dt;
+    const bool fade = m_settings.fadeOut;
+    const fc::Color start = m_startColor;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        Particle& p = m_particles[i];
         p.age += dt;
-        p.velocity.y -= m_settings.gravity * dt;
+        p.velocity.y -= fall;
         p.position = p.position + p.velocity * dt;
-        p.color = m_startColor;
-        if (m_settings.fadeOut && p.lifetime > 0.0f)
-            p.color.a = m_startColor.a * std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);
+        p.color = start;
+        if (fade && p.lifetime > 0.0f)
+            p.color.a = start.a * std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);
+        if (p.age >= p.lifetime) continue;
+        if (kept != i) m_particles[kept] = p;
+        ++kept;
     }
-    std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    m_particles.resize(kept);
 
     if (m_emitting) {
         m_cycleTime += dt;
@@ -102,6 +113,9 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     if (m_playing && !m_emitting && m_particles.empty()) m_playing = false;
+    // Played out: nothing changes until the next Play, so the frame walk may pass it by (a
+    // line's blocks each carry one).
+    if (!m_playing && !m_emitting && m_particles.empty()) SetUpdateAsleep(true);
 }
 
 }  // namespace fc

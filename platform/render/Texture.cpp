@@ -23,6 +23,19 @@ constexpr std::int64_t DECODE_AT_ONCE_PIXELS = 256;
 std::optional<std::string> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
+    // In one read where the size is known: a start loads every picture of the game.
+    std::string bytes;
+    if (in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg();
+        if (size >= 0 && in.seekg(0, std::ios::beg)) {
+            bytes.resize(static_cast<size_t>(size));
+            if (in.read(bytes.data(), size) && in.peek() == std::char_traits<char>::eof())
+                return bytes;
+        }
+    }
+    // A file that changes while it is read, or has no size to ask: as it comes.
+    in.clear();
+    in.seekg(0, std::ios::beg);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

@@ -136,6 +136,49 @@ TEST(AutoplayBot, SimulatedJumpPassesOnlyUnderTheIce) {
     EXPECT_NEAR(out.landing.y, 2.74f + 0.015f + 0.37f, 1e-4f);
 }
 
+// The planner passes over boxes out of a frame's reach by the runs of one line's boxes at one
+// height; a field listed in any order, with a line's boxes apart, must fly the same.
+TEST(AutoplayBot, SimulatedJumpsDoNotDependOnHowTheFieldIsListed) {
+    using Kind = AutoplayBot::Box::Kind;
+    AutoplayBot::World w;
+    w.gravity = -30.0f;
+    w.lines = {{2.74f, false, 1}, {4.75f, true, 2}};  // line 1 all ice
+    w.boxes = {{-6.8f, 13.2f, -0.27f, 0.73f, Kind::Solid, -1},
+               {0.0f, 1.53f, 2.23f, 2.74f, Kind::Solid, 0},
+               {3.06f, 6.63f, 2.23f, 2.74f, Kind::Solid, 0},
+               {0.0f, 6.63f, 3.74f, 3.94f, Kind::CameraArea, 0},
+               {0.0f, 3.06f, 4.24f, 4.75f, Kind::Solid, 1},
+               {3.06f, 3.57f, 4.24f, 4.75f, Kind::Ice, 1},
+               {3.57f, 4.08f, 4.24f, 4.75f, Kind::Ice, 1},
+               {4.08f, 4.59f, 4.24f, 4.75f, Kind::Ice, 1},
+               {4.59f, 6.63f, 4.24f, 4.75f, Kind::Solid, 1},
+               {0.0f, 6.63f, 5.75f, 5.95f, Kind::CameraArea, 1}};
+    // From the floor, and from the floor further left (the other body's side of the view).
+    const std::pair<AutoplayBot::World, AutoplayBot::Body> cases[] = {{w, {0.5f, 1.115f, 0.0f}},
+                                                                      {w, {-1.7f, 1.115f, 0.0f}}};
+    for (const auto& [field, start] : cases) {
+        AutoplayBot::World mixed = field;
+        // The floor last, and the lines' boxes taken turn about.
+        const auto& f = field.boxes;
+        mixed.boxes = {f[4], f[1], f[9], f[3], f[5], f[2], f[8], f[6], f[7], f[0]};
+        int climbs = 0;
+        for (int wait = 0; wait < 110; ++wait) {
+            SCOPED_TRACE(testing::Message() << "from " << start.x << ", wait " << wait);
+            const AutoplayBot::Outcome a = AutoplayBot::Simulate(field, start, wait);
+            const AutoplayBot::Outcome b = AutoplayBot::Simulate(mixed, start, wait);
+            ASSERT_EQ(a.success, b.success);
+            if (!a.success) continue;
+            ++climbs;
+            EXPECT_EQ(a.frames, b.frames);
+            EXPECT_EQ(a.landedLine, b.landedLine);
+            EXPECT_EQ(a.landing.x, b.landing.x);
+            EXPECT_EQ(a.landing.y, b.landing.y);
+            EXPECT_EQ(a.crushed.size(), b.crushed.size());
+        }
+        EXPECT_GT(climbs, 0) << "from " << start.x;
+    }
+}
+
 // Through the executable with the bundled content (the banner covers the first home screen):
 // after each game over the bot reads the result for 3 s and presses RESTART, so a run until the
 // K-th game over plays K rounds and ends on that play's result.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "gameplay/Block.h"
 #include "gameplay/BlockLine.h"
@@ -61,10 +62,75 @@ struct Flight {
     float startFeet = 0.0f;
 };
 
+// A run of neighbouring boxes of one line at about one height (its blocks and ledges, or its
+// camera area above them, as Observe lists them) and the heights they span. A frame of flight
+// reaches few bands: the others are passed over whole. A flight changes the boxes' kinds,
+// never where they are, so one set of bands serves every flight over the same field.
+struct Band {
+    size_t begin = 0, end = 0;
+    float y0 = 0.0f, y1 = 0.0f;
+};
+
+// Further than any test of a frame reaches beyond the body's span over the frame (0.09 at
+// most, where a landing or a bump has moved it), with room for rounding: a band this far away
+// holds no box that test could pass.
+constexpr float BAND_REACH = 0.15f;
+
+std::vector<Band> Bands(const std::vector<Box>& boxes) {
+    std::vector<Band> bands;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        const float lo = std::min(b.y0, b.y1), hi = std::max(b.y0, b.y1);
+        if (!bands.empty()) {
+            Band& band = bands.back();
+            if (boxes[band.begin].line == b.line && lo <= band.y1 && hi >= band.y0) {
+                band.end = i + 1;
+                band.y0 = std::min(band.y0, lo);
+                band.y1 = std::max(band.y1, hi);
+                continue;
+            }
+        }
+        bands.push_back({i, i + 1, lo, hi});
+    }
+    return bands;
+}
+
+// The planner's scratch: the field's bands, one flight whose buffers every simulation
+// reuses, and the boxes near the body in the current frame.
+struct Sim {
+    const AutoplayBot::World& w;
+    std::vector<Band> bands;
+    Flight f;
+    std::vector<size_t> near;
+
+    explicit Sim(const AutoplayBot::World& world) : w(world), bands(Bands(world.boxes)) {}
+
+    void Begin(const std::vector<Box>& boxes, AutoplayBot::Body start, float startFeet) {
+        f.body = start;
+        f.boxes.assign(boxes.begin(), boxes.end());
+        f.crushed.clear();
+        f.tapped = f.failed = f.landedClimb = false;
+        f.landedLine = -1;
+        f.startFeet = startFeet;
+    }
+
+    // The boxes, in their order, of every band that reaches heights lo to hi: those of the
+    // other bands could pass none of a frame's tests.
+    void FindNear(float lo, float hi) {
+        near.clear();
+        for (const Band& band : bands) {
+            if (band.y1 < lo || band.y0 > hi) continue;
+            for (size_t i = band.begin; i < band.end; ++i) near.push_back(i);
+        }
+    }
+};
+
 // One frame as the engine runs it: the physics step (gravity, then the move against the solid
 // boxes), trigger crushes, then the walk and the tap of the frame's update.
-void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineInfo>& lines,
-               Flight& f, bool tapNow) {
+void StepFrame(Sim& sim, bool tapNow) {
+    const AutoplayBot::World& w = sim.w;
+    const std::vector<AutoplayBot::LineInfo>& lines = w.lines;
+    Flight& f = sim.f;
     AutoplayBot::Body& b = f.body;
     const float h = w.step;
     b.vy += w.gravity * h;
@@ -72,12 +138,15 @@ void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineI
     float ny = b.y + dy;
     const float feet = b.y + w.bottom;
     const float head = b.y + w.top;
+    sim.FindNear(std::min(b.y, ny) + std::min(w.bottom, w.top) - BAND_REACH,
+                 std::max(b.y, ny) + std::max(w.bottom, w.top) + BAND_REACH);
     bool landed = false;
     int landedLine = -1;
     float landSupport = 0.0f;
     if (dy < 0.0f) {
         float bestTop = -1e9f;
-        for (const Box& box : f.boxes) {
+        for (size_t i : sim.near) {
+            const Box& box = f.boxes[i];
             if (box.kind != Kind::Solid) continue;
             if (!OverlapsX(b.x, w.halfWidth, box, 0.0f)) continue;
             if (feet < box.y1 - 0.05f || ny + w.bottom >= box.y1 + REST_GAP) continue;
@@ -95,7 +164,8 @@ void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineI
         }
     } else if (dy > 0.0f) {
         const Box* hit = nullptr;
-        for (const Box& box : f.boxes) {
+        for (size_t i : sim.near) {
+            const Box& box = f.boxes[i];
             if (box.kind != Kind::Solid && box.kind != Kind::CameraArea) continue;
             if (!OverlapsX(b.x, w.halfWidth, box, SKIN)) continue;
             if (head > box.y0 + 0.05f || ny + w.top <= box.y0 - SKIN) continue;
@@ -128,7 +198,7 @@ void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineI
     b.y = ny;
 
     // Ice the body overlaps is crushed and lets it through.
-    for (size_t i = 0; i < f.boxes.size(); ++i) {
+    for (size_t i : sim.near) {
         Box& box = f.boxes[i];
         if (box.kind != Kind::Ice) continue;
         if (OverlapsX(b.x, w.halfWidth, box, SKIN) && b.y + w.top > box.y0 - SKIN &&
@@ -154,7 +224,8 @@ void StepFrame(const AutoplayBot::World& w, const std::vector<AutoplayBot::LineI
     b.x += Config::PLAYER_BASIC_SPEED * h;
     // The other body takes over as soon as it walks into the view.
     if (b.x - w.spacing > 0.0f) b.x -= w.spacing;
-    for (const Box& box : f.boxes) {
+    for (size_t i : sim.near) {
+        const Box& box = f.boxes[i];
         if (box.kind != Kind::Solid) continue;
         const float penX =
             std::min(b.x + w.halfWidth, box.x1) - std::max(b.x - w.halfWidth, box.x0);
@@ -186,17 +257,15 @@ bool TouchesEdgeSideways(const AutoplayBot::World& w, float x, float feet) {
     return false;
 }
 
-// The flight from `start` with a tap in its first frame, until it lands on a higher line or
-// fails.
-AutoplayBot::Outcome Fly(const AutoplayBot::World& w, const std::vector<Box>& boxes,
-                         AutoplayBot::Body start, float startFeet, int maxFrames) {
-    Flight f;
-    f.body = start;
-    f.boxes = boxes;
-    f.startFeet = startFeet;
+// The flight over `boxes` (the field's, or the field as an earlier flight left it) from
+// `start` with a tap in its first frame, until it lands on a higher line or fails.
+AutoplayBot::Outcome Fly(Sim& sim, const std::vector<Box>& boxes, AutoplayBot::Body start,
+                         float startFeet, int maxFrames) {
+    sim.Begin(boxes, start, startFeet);
+    Flight& f = sim.f;
     AutoplayBot::Outcome out;
     for (int i = 0; i < maxFrames; ++i) {
-        StepFrame(w, w.lines, f, i == 0);
+        StepFrame(sim, i == 0);
         if (f.failed) return out;
         if (f.landedClimb) {
             out.success = true;
@@ -204,25 +273,35 @@ AutoplayBot::Outcome Fly(const AutoplayBot::World& w, const std::vector<Box>& bo
             out.landing = f.body;
             out.landedLine = f.landedLine;
             out.crushed = f.crushed;
-            out.boxesAfter = std::move(f.boxes);
+            out.boxesAfter = f.boxes;
             return out;
         }
     }
     return out;
 }
 
-// The walk without tapping: the state before each frame, until the walk is lost.
-std::vector<AutoplayBot::Body> Walk(const AutoplayBot::World& w, AutoplayBot::Body start,
-                                    float startFeet, int frames) {
+// Only whether the flight climbs (BestMargin asks nothing more).
+bool Climbs(Sim& sim, const std::vector<Box>& boxes, AutoplayBot::Body start, float startFeet,
+            int maxFrames) {
+    sim.Begin(boxes, start, startFeet);
+    for (int i = 0; i < maxFrames; ++i) {
+        StepFrame(sim, i == 0);
+        if (sim.f.failed) return false;
+        if (sim.f.landedClimb) return true;
+    }
+    return false;
+}
+
+// The walk over `boxes` without tapping: the state before each frame, until the walk is lost.
+std::vector<AutoplayBot::Body> Walk(Sim& sim, const std::vector<Box>& boxes,
+                                    AutoplayBot::Body start, float startFeet, int frames) {
     std::vector<AutoplayBot::Body> states;
-    Flight f;
-    f.body = start;
-    f.boxes = w.boxes;
-    f.startFeet = startFeet;
+    states.reserve(static_cast<size_t>(std::max(frames, 0)));
+    sim.Begin(boxes, start, startFeet);
     for (int i = 0; i < frames; ++i) {
-        states.push_back(f.body);
-        StepFrame(w, w.lines, f, false);
-        if (f.failed) break;
+        states.push_back(sim.f.body);
+        StepFrame(sim, false);
+        if (sim.f.failed) break;
     }
     return states;
 }
@@ -240,18 +319,40 @@ std::vector<int> Margins(const std::vector<bool>& ok) {
     return m;
 }
 
-// The best margin (in frames) of any tap window from `body`, at most `cap`: a run of L
-// climbing frames gives ceil(L / 2). Stops looking once `cap` is certain.
-int BestMargin(const AutoplayBot::World& w, const AutoplayBot::Body& body, int cap) {
-    const float feet = body.y + w.bottom;
-    const std::vector<AutoplayBot::Body> walk = Walk(w, body, feet, PLAN_FRAMES);
-    int best = 0, run = 0;
-    for (const AutoplayBot::Body& state : walk) {
-        run = Fly(w, w.boxes, state, feet, FLIGHT_FRAMES).success ? run + 1 : 0;
-        best = std::max(best, (run + 1) / 2);
-        if (best >= cap) return cap;
-    }
-    return best;
+// The best margin (in frames) of any tap window from `body` over `boxes` (the field as a
+// flight left it), at most `cap`: a run of L climbing frames gives ceil(L / 2). Below `floor`
+// the answer does not matter to the caller: when no window reaches it, the result is 0.
+int BestMargin(Sim& sim, const std::vector<Box>& boxes, const AutoplayBot::Body& body, int cap,
+               int floor) {
+    const float feet = body.y + sim.w.bottom;
+    const std::vector<AutoplayBot::Body> walk = Walk(sim, boxes, body, feet, PLAN_FRAMES);
+    // Each tap frame's flight, flown once when first asked: 0 not flown, 1 climbs, 2 fails.
+    std::vector<uint8_t> flown(walk.size(), 0);
+    auto climbs = [&](size_t t) {
+        if (flown[t] == 0) flown[t] = Climbs(sim, boxes, walk[t], feet, FLIGHT_FRAMES) ? 1 : 2;
+        return flown[t] == 1;
+    };
+    // A margin of m needs a run of 2 m - 1 climbing frames, and any such run holds one of every
+    // (2 m - 1)-th frame: looking there first, and around those that climb, tells whether
+    // there is one without flying every frame.
+    auto hasRun = [&](int m) {
+        const auto need = static_cast<size_t>(2 * m - 1);
+        for (size_t t = 0; t < walk.size(); t += need) {
+            if (!climbs(t)) continue;
+            size_t run = 1;
+            for (size_t i = t; i-- > 0 && run < need && climbs(i);) ++run;
+            for (size_t i = t + 1; i < walk.size() && run < need && climbs(i); ++i) ++run;
+            if (run >= need) return true;
+        }
+        return false;
+    };
+    if (cap < 1) return walk.empty() ? 0 : cap;
+    if (floor > 1 && !hasRun(floor)) return 0;
+    // The best margin is the largest m with such a run: tried from the top, each try reusing
+    // the flights of the ones before.
+    for (int m = cap; m >= std::max(floor, 1); --m)
+        if (hasRun(m)) return m;
+    return 0;
 }
 
 }  // namespace
@@ -259,18 +360,20 @@ int BestMargin(const AutoplayBot::World& w, const AutoplayBot::Body& body, int c
 AutoplayBot::Outcome AutoplayBot::Simulate(const World& world, Body body, int waitFrames,
                                            int maxFrames) {
     const float feet = body.y + world.bottom;
-    const std::vector<Body> walk = Walk(world, body, feet, waitFrames + 1);
+    Sim sim(world);
+    const std::vector<Body> walk = Walk(sim, world.boxes, body, feet, waitFrames + 1);
     if (static_cast<int>(walk.size()) <= waitFrames) return {};
-    return Fly(world, world.boxes, walk[static_cast<size_t>(waitFrames)], feet, maxFrames);
+    return Fly(sim, world.boxes, walk[static_cast<size_t>(waitFrames)], feet, maxFrames);
 }
 
 std::optional<int> AutoplayBot::Plan(const World& world, const Body& body, int minWait) {
     const float feet = body.y + world.bottom;
-    const std::vector<Body> walk = Walk(world, body, feet, PLAN_FRAMES);
+    Sim sim(world);
+    const std::vector<Body> walk = Walk(sim, world.boxes, body, feet, PLAN_FRAMES);
     std::vector<Outcome> outcomes(walk.size());
     std::vector<bool> ok(walk.size(), false);
     for (size_t t = 0; t < walk.size(); ++t) {
-        outcomes[t] = Fly(world, world.boxes, walk[t], feet, FLIGHT_FRAMES);
+        outcomes[t] = Fly(sim, world.boxes, walk[t], feet, FLIGHT_FRAMES);
         ok[t] = outcomes[t].success;
     }
     const std::vector<int> margin = Margins(ok);
@@ -291,9 +394,10 @@ std::optional<int> AutoplayBot::Plan(const World& world, const Body& body, int m
         // The window's width is the flight's; such a frame inside it is only passed over.
         if (i + 1 < walk.size() && TouchesEdgeSideways(world, walk[i + 1].x, feet)) continue;
         // A landing from which the next line cannot be reached is a trap, however safe the tap.
-        World next = world;
-        next.boxes = outcomes[i].boxesAfter;
-        const int nextMargin = BestMargin(next, outcomes[i].landing, margin[i]);
+        // Only a next margin of at least `floor` could beat the best score so far.
+        const int floor = bestScore + t >= 1000 ? (bestScore + t) / 1000 + 1 : 0;
+        const int nextMargin =
+            BestMargin(sim, outcomes[i].boxesAfter, outcomes[i].landing, margin[i], floor);
         const int score = nextMargin > 0 ? std::min(margin[i], nextMargin) * 1000 - t
                                          : -100000 + margin[i] * 1000 - t;
         if (score > bestScore) {

@@ -28,6 +28,8 @@ public:
     void OnApplicationPaused(bool p) override { Add(p ? "paused" : "resumed"); }
     void OnApplicationQuits() override { Add("quits"); }
 
+    void Sleep(bool asleep) { SetUpdateAsleep(asleep); }
+
     bool logUpdates = true;
     std::function<void()> onUpdate;
 
@@ -117,6 +119,41 @@ TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(log.back(), "d:destroyed");
     EXPECT_EQ(log[log.size() - 2], "d:disabled");
+}
+
+TEST_F(EngineTest, SleeperIsPassedByTheFrameWalkAndWakesAtItsPlaceInTheOrder) {
+    std::vector<Probe*> p;
+    for (const char* name : {"a", "b", "c", "d"})
+        p.push_back(engine.CreateObject(name)->AddComponent<Probe>(&log, name));
+    engine.Step(FRAME);
+    auto frame = [&] {
+        log.clear();
+        engine.Step(FRAME);
+        return log;
+    };
+    using Log = std::vector<std::string>;
+
+    p[1]->Sleep(true);
+    p[3]->Sleep(true);
+    EXPECT_EQ(frame(), (Log{"a:update", "c:update"}));
+    // Woken by one before it in the walk it runs in that frame; by one after it, from the next.
+    p[0]->onUpdate = [&] { p[3]->Sleep(false); };
+    p[2]->onUpdate = [&] { p[1]->Sleep(false); };
+    EXPECT_EQ(frame(), (Log{"a:update", "c:update", "d:update"}));
+    EXPECT_EQ(frame(), (Log{"a:update", "b:update", "c:update", "d:update"}));
+
+    // Others going leave a sleeper's place right; the other hooks still reach it.
+    p[0]->onUpdate = p[2]->onUpdate = nullptr;
+    p[2]->Sleep(true);
+    engine.Destroy(&p[0]->Object());
+    engine.Destroy(&p[1]->Object());
+    frame();
+    EXPECT_EQ(frame(), (Log{"d:update"}));
+    p[2]->Object().SetActive(false);
+    EXPECT_EQ(log.back(), "c:disabled");
+    p[2]->Object().SetActive(true);
+    p[2]->Sleep(false);
+    EXPECT_EQ(frame(), (Log{"c:update", "d:update"}));
 }
 
 class TaskProbe final : public Behaviour {

@@ -136,6 +136,18 @@ TEST_F(PhysicsTest, NoStepsWhileTimeScaleIsZero) {
     EXPECT_LT(body->Position().y, 5.0f);
 }
 
+TEST_F(PhysicsTest, Box2DStepsAreTimedOnlyWhileAskedFor) {
+    DynamicBox({0, 5, 0});
+    PhysicsWorld::TakeBox2DStepSeconds();
+    Run(10);
+    EXPECT_EQ(PhysicsWorld::TakeBox2DStepSeconds(), 0.0) << "off by default";
+    PhysicsWorld::TimeBox2DSteps(true);
+    Run(10);
+    PhysicsWorld::TimeBox2DSteps(false);
+    EXPECT_GT(PhysicsWorld::TakeBox2DStepSeconds(), 0.0);
+    EXPECT_EQ(PhysicsWorld::TakeBox2DStepSeconds(), 0.0) << "taking starts the sum again";
+}
+
 TEST_F(PhysicsTest, ColliderOffsetShiftsTheBoxWithoutRestartingContacts) {
     BoxCollider* ground = StaticBox("GROUND", {0, 0, 0}, {10, 1});
     (void)ground;

@@ -80,10 +80,12 @@ TEST_F(AnimationTest, OnceAnimationHoldsItsLastFrameAndCompletesOnce) {
     EXPECT_EQ(log, std::vector<std::string>{"complete:jump"});
     EXPECT_EQ(renderer->Sprite(), frames[1]);
 
-    // Setting the same animation again starts it over.
+    // Setting the same animation again starts it over, and the frames move it on again.
     figure->SetAnimation(0, "jump", false);
     EXPECT_EQ(renderer->Sprite(), frames[0]);
     EXPECT_FALSE(figure->IsComplete());
+    Run(7);
+    EXPECT_EQ(renderer->Sprite(), frames[1]);
 }
 
 TEST_F(AnimationTest, ListenersMayStartAnotherAnimationAndBadRequestsChangeNothing) {

@@ -52,6 +52,12 @@ TEST_F(ParticleTest, BurstLivesOutItsLifetimeThenStops) {
     Run(20);  // past 0.5 s
     EXPECT_TRUE(ps->Particles().empty());
     EXPECT_FALSE(ps->IsPlaying());
+
+    // Played out, the frames pass it by; played again, they move it from the next frame on.
+    ps->Play();
+    Run(1);
+    ASSERT_EQ(ps->Particles().size(), 10u);
+    EXPECT_FLOAT_EQ(ps->Particles()[0].age, FRAME);
 }
 
 TEST_F(ParticleTest, PlayRestartsStopEndsEmissionAndRateEmitsOverTime) {
