@@ -112,8 +112,9 @@ bool HostLoop::Open() {
                                           "for a run without a window");
         return false;
     }
-    // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless).
-    m_display->SetTimerPacing(!m_options.headless);
+    // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless); frames that the
+    // host paces (the browser's) are never waited for.
+    m_display->SetTimerPacing(!m_options.headless && !m_options.pacedByHost);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
     // Headless runs draw a screenshot's frame at most: nothing to smooth.
     if (!m_options.headless) m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")));
@@ -132,9 +133,18 @@ bool HostLoop::Open() {
 }
 
 int HostLoop::Run() {
-    while (!Stops() && !m_engine.QuitRequested()) RunDrawnFrame();
-    return Finish();
+    while (Step()) {
+    }
+    return End();
 }
+
+bool HostLoop::Step() {
+    if (Stops() || m_engine.QuitRequested()) return false;
+    RunDrawnFrame();
+    return true;
+}
+
+int HostLoop::End() { return Finish(); }
 
 bool HostLoop::Stops() {
     if (m_options.frames >= 0 && m_frame >= m_options.frames) {

@@ -50,6 +50,10 @@ public:
     /// board's requests, the record's last touches, the quit hooks, --dump-ui and --status.
     /// Returns 0, or 1 when an output could not be written (each reported on stderr).
     int Run();
+    /// Run a frame at a time, for a host whose frames come from outside (the browser's): one
+    /// drawn frame, or false once the run is over, when End ends it as Run does.
+    bool Step();
+    int End();
 
 private:
     /// Notes when the current play leaves its home screen (a proof starts from there).

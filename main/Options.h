@@ -38,6 +38,9 @@ struct Options {
     std::string board;   ///< --board: the leaderboard server's base address
     std::string ticket;  ///< --ticket: the ranked play's ticket, its seed --seed
     std::string watch;   ///< --watch: the address of a board entry's proof
+    /// Not an option: the host's own frames pace the window (the browser's animation frames),
+    /// so the display never waits for one.
+    bool pacedByHost = false;
 };
 
 /// One option of the command line, as --help lists it and the parser reads it: the option,

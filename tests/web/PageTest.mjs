@@ -1,0 +1,169 @@
+// The game's page in a real browser: Chromium (driven by puppeteer-core) on a phone-sized
+// touch viewport, the page served by tests/web/serve.mjs on 127.0.0.1.
+//   node tests/web/PageTest.mjs BUILD_WEB NATIVE_BUILD [SHOTS_DIR]
+// The page loads to the home screen, a touch on START starts a play, touches jump, the frame
+// is drawn, and a reload keeps the best score and the sound setting (read from the page's
+// IndexedDB file by the desktop's own saved-data inspector). Exit 0 when every check holds.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { serve } from './serve.mjs';
+
+// puppeteer-core is installed outside the checkout (scripts/web-test puts it there).
+const NODE_DIR = process.env.FROSTCLIMB_WEB_NODE ||
+  path.join(process.env.FROSTCLIMB_WEB_CACHE || path.join(os.homedir(), '.cache', 'frostclimb-web'), 'node');
+const puppeteer = createRequire(path.join(NODE_DIR, 'package.json'))('puppeteer-core');
+const [webDir, nativeDir, shotsDir] = process.argv.slice(2).map(p => p && path.resolve(p));
+const VIEW = { width: 412, height: 915 };
+const QUERY = 'seed=3&no-ads&board=';
+const failures = [];
+const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) failures.push(what); };
+
+// Where the controls are: the desktop game's interface dump on the same screen, in render
+// pixels, mapped to the page's CSS pixels through the letterbox.
+function controlCentres() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-ui-'));
+  execFileSync(path.join(nativeDir, 'frostclimb'), ['--headless', '--screen', `${VIEW.width}x${VIEW.height}`,
+    '--frames', '600', '--data-dir', dir, '--no-ads', '--dump-ui', path.join(dir, 'ui.json')],
+  { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' } });
+  const ui = JSON.parse(fs.readFileSync(path.join(dir, 'ui.json'), 'utf8'));
+  fs.rmSync(dir, { recursive: true, force: true });
+  const [w, h] = ui.screen;
+  const scale = Math.min(VIEW.width / w, VIEW.height / h);
+  const x0 = (VIEW.width - w * scale) / 2, y0 = (VIEW.height - h * scale) / 2;
+  const found = {};
+  const walk = node => {
+    if (node.button && node.active && node.rect && !(node.name in found)) {
+      const [x, y, rw, rh] = node.rect;
+      found[node.name] = { x: x0 + (x + rw / 2) * scale, y: y0 + (y + rh / 2) * scale };
+    }
+    (node.children || []).forEach(walk);
+  };
+  ui.children.forEach(walk);
+  return found;
+}
+
+// The page's saved data, read by the desktop's inspector.
+async function savedValue(page, name) {
+  const bytes = await page.evaluate(() => Array.from(FS.readFile('/data/prefs.sqlite3')));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-prefs-'));
+  fs.writeFileSync(path.join(dir, 'prefs.sqlite3'), Buffer.from(bytes));
+  try {
+    return execFileSync(path.join(nativeDir, 'tools', 'frostclimb-prefs'), ['--data-dir', dir, 'get', name],
+      { encoding: 'utf8' }).trim();
+  } finally { fs.rmSync(dir, { recursive: true, force: true }); }
+}
+
+const events = [];
+let statusLine = null;
+function listen(page) {
+  page.on('console', message => {
+    const text = message.text();
+    if (!text.startsWith('{')) { if (message.type() === 'error') console.log(`page: ${text}`); return; }
+    try {
+      const line = JSON.parse(text);
+      if (line.event) events.push(line); else if (line.exit) statusLine = line;
+    } catch { /* not one of the game's lines */ }
+  });
+  page.on('pageerror', error => console.log(`page error: ${error.message}`));
+}
+async function waitFor(what, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const hit = test();
+    if (hit) return hit;
+    await new Promise(r => setTimeout(r, 50));
+  }
+  check(false, `${what} (not within ${seconds} s)`);
+  return null;
+}
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const eventOf = (name, value) => events.find(e => e.event === name && (value === undefined || e.value === value));
+
+// Not blank: a drawn frame has many colours; a blank canvas one or two.
+async function colours(page, png) {
+  return page.evaluate(async base64 => {
+    const blob = await (await fetch(`data:image/png;base64,${base64}`)).blob();
+    const image = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(image.width, image.height);
+    const g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const data = g.getImageData(0, 0, image.width, image.height).data;
+    const seen = new Set();
+    for (let i = 0; i < data.length; i += 4 * 7) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return seen.size;
+  }, png.toString('base64'));
+}
+
+const controls = controlCentres();
+check(controls.START && controls.CLOSE && controls.SOUND, 'START, CLOSE and SOUND found in the interface');
+const server = await serve(webDir);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: 'new',
+  userDataDir: profile,
+  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ ...VIEW, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  listen(page);
+  const started = Date.now();
+  await page.goto(`${origin}/index.html?trace&${QUERY}`);
+  const home = await waitFor('the page reaches HOME', () => eventOf('playState', 'HOME'), 90);
+  if (home) console.log(`     HOME after ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  // The banner comes up over the home screen once its picture is in.
+  await waitFor('the banner picture loads',
+    () => events.find(e => e.event === 'http' && /banner\/.*\.png$/.test(e.url) && e.result === 'ok'), 30);
+  await sleep(1500);
+  if (shotsDir) await page.screenshot({ path: path.join(shotsDir, 'web-home.png') });
+  await page.touchscreen.tap(controls.CLOSE.x, controls.CLOSE.y);
+  await sleep(700);
+  const soundBefore = await savedValue(page, 'SETTING_SOUND').catch(() => '');
+  await page.touchscreen.tap(controls.SOUND.x, controls.SOUND.y);
+  await waitFor('the SOUND touch is pressed', () => events.find(e => e.event === 'press' || e.event === 'sound'), 5);
+  await sleep(700);
+  const soundAfter = await savedValue(page, 'SETTING_SOUND');
+  check(soundAfter !== '' && soundAfter !== soundBefore, `a touch on SOUND changes the saved sound setting (${soundBefore || 'none'} -> ${soundAfter})`);
+  await page.touchscreen.tap(controls.START.x, controls.START.y);
+  check(await waitFor('a touch on START starts a play', () => eventOf('playState', 'READY') || eventOf('playState', 'PLAY'), 10) !== null,
+    'a touch on START starts a play');
+  await waitFor('the play begins', () => eventOf('playState', 'PLAY'), 10);
+  const jumpsBefore = events.filter(e => e.event === 'playerState' && e.value === 'JUMP').length;
+  let shot = null;
+  for (let i = 0; i < 30 && !eventOf('playState', 'GAMEOVER'); ++i) {
+    await page.touchscreen.tap(VIEW.width / 2, VIEW.height * 0.6);
+    if (i === 1) {
+      shot = await page.screenshot();
+      if (shotsDir) fs.writeFileSync(path.join(shotsDir, 'web-play.png'), shot);
+    }
+    await sleep(750);
+  }
+  const jumps = events.filter(e => e.event === 'playerState' && e.value === 'JUMP').length - jumpsBefore;
+  check(jumps >= 1, `touches make the climber jump (${jumps} jumps)`);
+  check(shot && (await colours(page, shot)) > 50, 'the play is drawn (the screenshot is not blank)');
+  await waitFor('the play ends', () => eventOf('playState', 'GAMEOVER'), 60);
+  const scores = events.filter(e => e.event === 'score').map(e => e.value);
+  const best = Math.max(0, ...scores);
+  await sleep(3000);
+  if (shotsDir) await page.screenshot({ path: path.join(shotsDir, 'web-result.png') });
+
+  // A reload: the best score and the sound setting come back from IndexedDB.
+  events.length = 0;
+  await page.goto(`${origin}/index.html?status&frames=120&${QUERY}`);
+  const status = await waitFor('the reloaded page ends its run', () => statusLine, 60);
+  check(status && status.best === best && best > 0, `the reload keeps the best score (${best} -> ${status && status.best})`);
+  check((await savedValue(page, 'SETTING_SOUND')) === soundAfter, 'the reload keeps the sound setting');
+  check((await savedValue(page, 'BEST_SCORE')) === String(best), 'the saved best is the play\'s score');
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+console.log(failures.length ? `${failures.length} checks failed` : 'every check holds');
+process.exit(failures.length ? 1 : 0);
