@@ -15,6 +15,11 @@ set(WEB_DATA
   "${FROSTCLIMB_WEB_ASSETS}@/frostclimb/assets"
   "${CMAKE_SOURCE_DIR}/content/assets@/frostclimb/content/assets"
   "${FROSTCLIMB_WEB_SERVER}@/frostclimb/server")
+# The fonts the text is drawn with, at the paths the desktop finds them at (TextRasterizer).
+foreach(font dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf droid/DroidSansFallbackFull.ttf
+             nanum/NanumGothic.ttf nanum/NanumGothicBold.ttf)
+  list(APPEND WEB_DATA "/usr/share/fonts/truetype/${font}@/usr/share/fonts/truetype/${font}")
+endforeach()
 set(WEB_LINK
   -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0

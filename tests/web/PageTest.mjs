@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
 
@@ -82,19 +83,37 @@ async function waitFor(what, test, seconds) {
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 const eventOf = (name, value) => events.find(e => e.event === name && (value === undefined || e.value === value));
 
-// Not blank: a drawn frame has many colours; a blank canvas one or two.
-async function colours(page, png) {
-  return page.evaluate(async base64 => {
-    const blob = await (await fetch(`data:image/png;base64,${base64}`)).blob();
-    const image = await createImageBitmap(blob);
-    const c = new OffscreenCanvas(image.width, image.height);
-    const g = c.getContext('2d');
-    g.drawImage(image, 0, 0);
-    const data = g.getImageData(0, 0, image.width, image.height).data;
-    const seen = new Set();
-    for (let i = 0; i < data.length; i += 4 * 7) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-    return seen.size;
-  }, png.toString('base64'));
+// Not blank: a drawn frame has many colours; a blank canvas one or two. The screenshot's PNG
+// (8 bits a channel, not interlaced, as Chromium writes it) is decoded here.
+function colours(png) {
+  png = Buffer.from(png);
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[png[25]];
+  if (png[24] !== 8 || !channels) throw new Error('unexpected PNG format');
+  const parts = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(parts));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rows[y * stride + x] = (v + predictor) & 0xff;
+    }
+  }
+  const seen = new Set();
+  for (let i = 0; i < rows.length; i += channels) seen.add((rows[i] << 16) | (rows[i + 1] << 8) | rows[i + 2]);
+  return seen.size;
 }
 
 const controls = controlCentres();
@@ -138,15 +157,15 @@ try {
   let shot = null;
   for (let i = 0; i < 30 && !eventOf('playState', 'GAMEOVER'); ++i) {
     await page.touchscreen.tap(VIEW.width / 2, VIEW.height * 0.6);
-    if (i === 1) {
+    await sleep(i === 0 ? 300 : 750);
+    if (i === 0) {
       shot = await page.screenshot();
       if (shotsDir) fs.writeFileSync(path.join(shotsDir, 'web-play.png'), shot);
     }
-    await sleep(750);
   }
   const jumps = events.filter(e => e.event === 'playerState' && e.value === 'JUMP').length - jumpsBefore;
   check(jumps >= 1, `touches make the climber jump (${jumps} jumps)`);
-  check(shot && (await colours(page, shot)) > 50, 'the play is drawn (the screenshot is not blank)');
+  check(shot && colours(shot) > 50, 'the play is drawn (the screenshot is not blank)');
   await waitFor('the play ends', () => eventOf('playState', 'GAMEOVER'), 60);
   const scores = events.filter(e => e.event === 'score').map(e => e.value);
   const best = Math.max(0, ...scores);
@@ -160,6 +179,32 @@ try {
   check(status && status.best === best && best > 0, `the reload keeps the best score (${best} -> ${status && status.best})`);
   check((await savedValue(page, 'SETTING_SOUND')) === soundAfter, 'the reload keeps the sound setting');
   check((await savedValue(page, 'BEST_SCORE')) === String(best), 'the saved best is the play\'s score');
+
+  // The same play headless on both sides: the board replays the page's records on the desktop
+  // build, so the page's physics and numbers must come out the same, frame for frame.
+  const AGREE = ['--headless', '--seed', '5', '--no-ads', '--autoplay', 'human', '--until-gameover', '--frames', '6000'];
+  const nativeRun = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-native-'));
+  const nativeStatus = JSON.parse(execFileSync(path.join(nativeDir, 'frostclimb'),
+    [...AGREE, '--data-dir', nativeRun, '--trace', path.join(nativeRun, 'trace.jsonl'), '--status'],
+    { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' } }));
+  const comparable = e => e.event !== 'http';  // file addresses differ between the two
+  const nativeTrace = fs.readFileSync(path.join(nativeRun, 'trace.jsonl'), 'utf8').trim().split('\n')
+    .map(l => JSON.parse(l)).filter(comparable);
+  fs.rmSync(nativeRun, { recursive: true, force: true });
+  events.length = 0;
+  statusLine = null;
+  const agreeStarted = Date.now();
+  await page.goto(`${origin}/index.html?headless&seed=5&no-ads&board=&autoplay=human&until-gameover&frames=6000&trace&status&data-dir=/tmp/agree`);
+  const pageStatus = await waitFor('the page\'s headless play ends', () => statusLine, 180);
+  console.log(`     headless play of ${pageStatus && pageStatus.frames} frames in ${((Date.now() - agreeStarted) / 1000).toFixed(1)} s`);
+  const same = key => pageStatus && pageStatus[key] === nativeStatus[key];
+  check(['score', 'frames', 'gameOvers', 'playState'].every(same),
+    `the page's play ends as the desktop's (score ${pageStatus && pageStatus.score} / ${nativeStatus.score}, frame ${pageStatus && pageStatus.frames} / ${nativeStatus.frames})`);
+  const pageTrace = events.filter(comparable);
+  const firstDiff = nativeTrace.findIndex((e, i) => JSON.stringify(e) !== JSON.stringify(pageTrace[i]));
+  check(firstDiff < 0 && pageTrace.length === nativeTrace.length,
+    firstDiff < 0 ? `the page's trace is the desktop's (${pageTrace.length} events)`
+      : `the traces part at event ${firstDiff}: ${JSON.stringify(nativeTrace[firstDiff])} / ${JSON.stringify(pageTrace[firstDiff])}`);
 } finally {
   await browser.close();
   server.close();
