@@ -19,7 +19,11 @@ void DrawnFrame() {
     const int status = s_run->Close();
     s_run.reset();
     std::fflush(stdout);
-    EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, status);
+    EM_ASM(
+        {
+            if (Module.onGameExit) Module.onGameExit($0);
+        },
+        status);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* CUT_OFF = "cut off";
 constexpr const char* NO_METHOD = "method not supported";
-constexpr const char* ON_FRAME_THREAD = "could not start the transfer: not on the page's own thread";
+constexpr const char* ON_FRAME_THREAD =
+    "could not start the transfer: not on the page's own thread";
 
 }  // namespace
 
@@ -62,8 +63,9 @@ HttpCall::Reply HttpCall::Perform() const {
         return reply;
     }
     if (fetch->status == 0) {
-        reply.error = std::string("could not connect") +
-                      (fetch->statusText[0] ? std::string(": ") + fetch->statusText : std::string());
+        reply.error =
+            std::string("could not connect") +
+            (fetch->statusText[0] ? std::string(": ") + fetch->statusText : std::string());
     } else if (fetch->numBytes > rules.maxBodyBytes) {
         reply.error = "response body over the limit";
         reply.tooLarge = true;

@@ -197,9 +197,9 @@ struct HttpClient::Impl {
             if (fetch->data != nullptr)
                 transfer->body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
             if (fetch->status == 0)
-                transfer->error = std::string("could not connect") +
-                                  (fetch->statusText[0] ? std::string(": ") + fetch->statusText
-                                                        : std::string());
+                transfer->error =
+                    std::string("could not connect") +
+                    (fetch->statusText[0] ? std::string(": ") + fetch->statusText : std::string());
             else if (!ok)
                 transfer->error = "HTTP " + std::to_string(fetch->status);
         }
@@ -283,8 +283,8 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, const std::st
     attr.onsuccess = &Impl::Answered;
     attr.onerror = &Impl::Answered;
     attr.userData = transfer.get();
-    static const char* const FORM_HEADERS[] = {"Content-Type",
-                                               "application/x-www-form-urlencoded", nullptr};
+    static const char* const FORM_HEADERS[] = {"Content-Type", "application/x-www-form-urlencoded",
+                                               nullptr};
     if (fields != nullptr) {
         for (const auto& [name, value] : *fields) {
             if (!transfer->form.empty()) transfer->form += '&';
