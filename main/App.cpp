@@ -20,7 +20,8 @@ namespace {
 
 // The trace and the record, opened once every argument has passed. Returns 0, or 2 (reported)
 // when one cannot be opened.
-int OpenOutputs(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder) {
+int OpenOutputs(const Options& options, const RunPlan& plan, std::int64_t seed,
+                InputRecorder& recorder) {
     if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile))
         return Refused("--trace", options.traceFile,
                        std::string("cannot be written (") + std::strerror(errno) + ")");
@@ -76,9 +77,9 @@ int AppRun::Open(const Options& given) {
     if (!checked) return 2;
     m_plan = std::make_unique<RunPlan>(std::move(*checked));
     const RunPlan* plan = m_plan.get();
-    const long seed = options.seed        ? *options.seed
-                      : plan->script.seed ? *plan->script.seed
-                                          : DrawSeed();
+    const std::int64_t seed = options.seed        ? *options.seed
+                              : plan->script.seed ? *plan->script.seed
+                                                  : DrawSeed();
     fc::Random::Seed(static_cast<uint64_t>(seed));
     m_recorder = std::make_unique<InputRecorder>();
     if (const int refused = OpenOutputs(options, *plan, seed, *m_recorder)) return refused;

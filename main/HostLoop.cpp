@@ -53,7 +53,7 @@ int GameOvers(const fc::Engine& engine) {
     return manager ? manager->GameOverCount() : 0;
 }
 
-nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed,
+nlohmann::json StatusLine(fc::Engine& engine, long frames, std::int64_t seed,
                           const std::string& exitReason) {
     GameManager* manager = engine.FindObjectOfType<GameManager>();
     PlayScene* play = engine.FindObjectOfType<PlayScene>();
@@ -78,8 +78,8 @@ std::string ShotText(long frame, const std::string& path) {
 
 }  // namespace
 
-HostLoop::HostLoop(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder,
-                   std::shared_ptr<fc::BoardLeaderboard> board)
+HostLoop::HostLoop(const Options& options, const RunPlan& plan, std::int64_t seed,
+                   InputRecorder& recorder, std::shared_ptr<fc::BoardLeaderboard> board)
     : m_options(options),
       m_seed(seed),
       m_recorder(recorder),

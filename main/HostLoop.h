@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -37,8 +38,8 @@ struct RunPlan;
 /// destroyed before them; everything passed in must outlive it.
 class HostLoop final {
 public:
-    HostLoop(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder,
-             std::shared_ptr<fc::BoardLeaderboard> board);
+    HostLoop(const Options& options, const RunPlan& plan, std::int64_t seed,
+             InputRecorder& recorder, std::shared_ptr<fc::BoardLeaderboard> board);
     ~HostLoop();
     HostLoop(const HostLoop&) = delete;
     HostLoop& operator=(const HostLoop&) = delete;
@@ -74,7 +75,7 @@ private:
     void WriteEndOutputs(const nlohmann::json& status);
 
     const Options& m_options;
-    const long m_seed;
+    const std::int64_t m_seed;
     InputRecorder& m_recorder;
     std::shared_ptr<fc::BoardLeaderboard> m_board;
     RunPlays m_plays;

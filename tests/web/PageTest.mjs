@@ -4,7 +4,8 @@
 // The page loads to the home screen, a touch on START starts a play, touches jump, the frame
 // is drawn, and a reload keeps the best score and the sound setting (read from the page's
 // IndexedDB file by the desktop's own saved-data inspector). Exit 0 when every check holds.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import net from 'node:net';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -59,9 +60,11 @@ async function savedValue(page, name) {
 
 const events = [];
 let statusLine = null;
+let exited = false;  // the page's run has ended and written its last lines
 function listen(page) {
   page.on('console', message => {
     const text = message.text();
+    if (text.startsWith('frostclimb: exit')) exited = true;
     if (!text.startsWith('{')) { if (message.type() === 'error') console.log(`page: ${text}`); return; }
     try {
       const line = JSON.parse(text);
@@ -116,9 +119,35 @@ function colours(png) {
   return seen.size;
 }
 
+// The leaderboard server on a free port, on a scratch store, replaying plays with the desktop
+// build: the page reaches it on its own origin through the static server.
+async function startBoard(dir) {
+  const port = await new Promise(resolve => {
+    const probe = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+  const board = spawn(path.join(nativeDir, 'frostclimb-board'), ['--listen', `127.0.0.1:${port}`,
+    '--store', `sqlite:${path.join(dir, 'board.sqlite3')}`, '--allow-fast-plays',
+    '--game', path.join(nativeDir, 'frostclimb')], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let said = '';
+  await new Promise((resolve, reject) => {
+    const late = setTimeout(() => { board.kill(); reject(new Error(`frostclimb-board did not start: ${said}`)); }, 10000);
+    board.stderr.on('data', d => {
+      said += d;
+      if (said.includes('listening')) { clearTimeout(late); resolve(); }
+    });
+    board.on('exit', code => { clearTimeout(late); reject(new Error(`frostclimb-board exited with ${code}: ${said}`)); });
+  });
+  return { process: board, url: `http://127.0.0.1:${port}` };
+}
+
 const controls = controlCentres();
 check(controls.START && controls.CLOSE && controls.SOUND, 'START, CLOSE and SOUND found in the interface');
-const server = await serve(webDir);
+const boardDir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-board-'));
+const board = await startBoard(boardDir);
+const server = await serve(webDir, 0, board.url);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-chromium-'));
 const browser = await puppeteer.launch({
@@ -193,9 +222,10 @@ try {
   fs.rmSync(nativeRun, { recursive: true, force: true });
   events.length = 0;
   statusLine = null;
+  exited = false;
   const agreeStarted = Date.now();
   await page.goto(`${origin}/index.html?headless&seed=5&no-ads&board=&autoplay=human&until-gameover&frames=6000&trace&status&data-dir=/tmp/agree`);
-  const pageStatus = await waitFor('the page\'s headless play ends', () => statusLine, 180);
+  const pageStatus = await waitFor('the page\'s headless play ends', () => exited && statusLine, 180);
   console.log(`     headless play of ${pageStatus && pageStatus.frames} frames in ${((Date.now() - agreeStarted) / 1000).toFixed(1)} s`);
   const same = key => pageStatus && pageStatus[key] === nativeStatus[key];
   check(['score', 'frames', 'gameOvers', 'playState'].every(same),
@@ -205,9 +235,24 @@ try {
   check(firstDiff < 0 && pageTrace.length === nativeTrace.length,
     firstDiff < 0 ? `the page's trace is the desktop's (${pageTrace.length} events)`
       : `the traces part at event ${firstDiff}: ${JSON.stringify(nativeTrace[firstDiff])} / ${JSON.stringify(pageTrace[firstDiff])}`);
+
+  // A ranked play on the board at the page's origin: its ticket's seed (53 bits) and the record
+  // the board replays on the desktop build must give the page's own score.
+  events.length = 0;
+  statusLine = null;
+  await page.goto(`${origin}/index.html?no-ads&autoplay=human&until-gameover&trace&status&data-dir=/tmp/ranked`);
+  const ranked = await waitFor('the ranked play ends', () => statusLine, 240);
+  const submitted = await waitFor('the play is submitted',
+    () => events.find(e => e.event === 'board' && /POST \/v1\/scores/.test(e.request)), 30);
+  check(submitted && submitted.result === 'accepted', `the board accepts the page's play (${submitted && (submitted.reason || submitted.result)})`);
+  const top = await (await fetch(`${board.url}/v1/top?n=1`)).json();
+  check(ranked && top.top.length === 1 && top.top[0].score === ranked.score,
+    `the board's replay gives the page's score (${ranked && ranked.score} / ${top.top[0] && top.top[0].score})`);
 } finally {
   await browser.close();
   server.close();
+  board.process.kill();
+  fs.rmSync(boardDir, { recursive: true, force: true });
   fs.rmSync(profile, { recursive: true, force: true });
 }
 console.log(failures.length ? `${failures.length} checks failed` : 'every check holds');

@@ -10,9 +10,23 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-export function serve(root, port = 0) {
+// With `board` (http://HOST:PORT), every address that is not a file of `root` goes to that
+// leaderboard server, so that the page's board is on its own origin as it is behind the board.
+function forward(board, req, res) {
+  const target = new URL(req.url, board);
+  const out = http.request(target, { method: req.method, headers: { ...req.headers, host: target.host } }, answer => {
+    res.writeHead(answer.statusCode, { ...answer.headers, 'Cross-Origin-Resource-Policy': 'same-origin' });
+    answer.pipe(res);
+  });
+  out.on('error', () => res.writeHead(502).end());
+  req.pipe(out);
+}
+
+export function serve(root, port = 0, board = null) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    if (board && !url.pathname.startsWith('/index.html') && !/\.(js|wasm|data|html)$/.test(url.pathname) &&
+        url.pathname !== '/') { forward(board, req, res); return; }
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (!file.startsWith(path.resolve(root))) { res.writeHead(403).end(); return; }
     if (url.pathname.endsWith('/')) file = path.join(file, 'index.html');
@@ -30,9 +44,9 @@ export function serve(root, port = 0) {
   return new Promise(resolve => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
-// node tests/web/serve.mjs [DIR] [PORT]: serves DIR (build/web) until stopped.
+// node tests/web/serve.mjs [DIR] [PORT] [BOARD_URL]: serves DIR (build/web) until stopped.
 if (import.meta.url === `file://${process.argv[1]}`) {
   const root = path.resolve(process.argv[2] || 'build/web');
-  const server = await serve(root, Number(process.argv[3] || 8765));
+  const server = await serve(root, Number(process.argv[3] || 8765), process.argv[4] || null);
   console.log(`serving ${root} on http://127.0.0.1:${server.address().port}/`);
 }
