@@ -248,6 +248,37 @@ try {
   const top = await (await fetch(`${board.url}/v1/top?n=1`)).json();
   check(ranked && top.top.length === 1 && top.top[0].score === ranked.score,
     `the board's replay gives the page's score (${ranked && ranked.score} / ${top.top[0] && top.top[0].score})`);
+
+  // The browser's language is the system language, mapped as the desktop maps its own: Escape
+  // (the back key) on the home screen asks in Korean for a Korean browser.
+  const nativeLang = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-lang-'));
+  fs.writeFileSync(path.join(nativeLang, 'input.txt'), '380 press CLOSE\n400 back\n');
+  execFileSync(path.join(nativeDir, 'frostclimb'), ['--headless', '--frames', '430', '--language', 'ko', '--no-ads',
+    '--data-dir', nativeLang, '--input', path.join(nativeLang, 'input.txt'), '--trace', path.join(nativeLang, 'trace.jsonl')],
+  { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' } });
+  const askedNatively = fs.readFileSync(path.join(nativeLang, 'trace.jsonl'), 'utf8').trim().split('\n')
+    .map(l => JSON.parse(l)).find(e => e.event === 'dialog');
+  fs.rmSync(nativeLang, { recursive: true, force: true });
+  const korean = await browser.newPage();
+  await korean.setViewport({ ...VIEW, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await korean.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'languages', { get: () => ['ko-KR', 'ko'] });
+    Object.defineProperty(navigator, 'language', { get: () => 'ko-KR' });
+  });
+  events.length = 0;
+  listen(korean);
+  await korean.goto(`${origin}/index.html?trace&${QUERY}&data-dir=/tmp/korean`);
+  await waitFor('the Korean page reaches HOME', () => eventOf('playState', 'HOME'), 90);
+  await waitFor('the banner comes up',
+    () => events.find(e => e.event === 'http' && /banner\/.*\.png$/.test(e.url) && e.result === 'ok'), 30);
+  await sleep(1500);
+  await korean.mouse.click(controls.CLOSE.x, controls.CLOSE.y);  // the mouse: a touch as well
+  await sleep(700);
+  await korean.keyboard.press('Escape');
+  const asked = await waitFor('Escape asks whether to leave', () => eventOf('dialog'), 10);
+  check(askedNatively && asked && asked.message === askedNatively.message,
+    `a Korean browser is asked in Korean (${asked && asked.message})`);
+  await korean.close();
 } finally {
   await browser.close();
   server.close();
