@@ -147,8 +147,13 @@ const controls = controlCentres();
 check(controls.START && controls.CLOSE && controls.SOUND, 'START, CLOSE and SOUND found in the interface');
 const boardDir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-board-'));
 const board = await startBoard(boardDir);
-const server = await serve(webDir, 0, board.url);
+// A content server over http on the page's origin, written for its address by the desktop's
+// generator: the page's own downloads (not the packaged file:// demo) go through the browser.
+const contentDir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-content-'));
+const server = await serve(webDir, 0, board.url, { '/content/': contentDir });
 const origin = `http://127.0.0.1:${server.address().port}`;
+execFileSync(path.join(nativeDir, 'tools', 'frostclimb-assetgen'), ['--server', contentDir, `${origin}/content/`],
+  { env: { ...process.env, SDL_VIDEODRIVER: 'dummy' } });
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-chromium-'));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -267,7 +272,7 @@ try {
   });
   events.length = 0;
   listen(korean);
-  await korean.goto(`${origin}/index.html?trace&${QUERY}&data-dir=/tmp/korean`);
+  await korean.goto(`${origin}/index.html?trace&${QUERY}&data-dir=/tmp/korean&server=${origin}/content/`);
   await waitFor('the Korean page reaches HOME', () => eventOf('playState', 'HOME'), 90);
   await waitFor('the banner comes up',
     () => events.find(e => e.event === 'http' && /banner\/.*\.png$/.test(e.url) && e.result === 'ok'), 30);
@@ -278,12 +283,17 @@ try {
   const asked = await waitFor('Escape asks whether to leave', () => eventOf('dialog'), 10);
   check(askedNatively && asked && asked.message === askedNatively.message,
     `a Korean browser is asked in Korean (${asked && asked.message})`);
+  const fetched = events.filter(e => e.event === 'http' && e.url.startsWith(`${origin}/content/`));
+  check(fetched.some(e => e.url.endsWith('.json')) && fetched.some(e => e.url.endsWith('.png')) &&
+    fetched.every(e => e.result === 'ok'),
+  `the content server's documents and pictures come over http (${fetched.map(e => `${path.basename(e.url)} ${e.result}`).join(', ')})`);
   await korean.close();
 } finally {
   await browser.close();
   server.close();
   board.process.kill();
   fs.rmSync(boardDir, { recursive: true, force: true });
+  fs.rmSync(contentDir, { recursive: true, force: true });
   fs.rmSync(profile, { recursive: true, force: true });
 }
 console.log(failures.length ? `${failures.length} checks failed` : 'every check holds');

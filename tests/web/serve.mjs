@@ -22,26 +22,39 @@ function forward(board, req, res) {
   req.pipe(out);
 }
 
-export function serve(root, port = 0, board = null) {
+// `mounts` maps address prefixes ("/content/") to more folders served the same way.
+export function serve(root, port = 0, board = null, mounts = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    const mount = Object.keys(mounts).find(prefix => url.pathname.startsWith(prefix));
+    if (mount) {
+      const base = path.resolve(mounts[mount]);
+      const file = path.normalize(path.join(base, decodeURIComponent(url.pathname.slice(mount.length))));
+      if (!file.startsWith(base)) { res.writeHead(403).end(); return; }
+      sendFile(file, res);
+      return;
+    }
     if (board && !url.pathname.startsWith('/index.html') && !/\.(js|wasm|data|html)$/.test(url.pathname) &&
         url.pathname !== '/') { forward(board, req, res); return; }
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (!file.startsWith(path.resolve(root))) { res.writeHead(403).end(); return; }
     if (url.pathname.endsWith('/')) file = path.join(file, 'index.html');
-    fs.readFile(file, (error, body) => {
-      if (error) { res.writeHead(404).end(); return; }
-      res.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cross-Origin-Opener-Policy': 'same-origin',
-        'Cross-Origin-Embedder-Policy': 'require-corp',
-        'Cache-Control': 'no-store',
-      });
-      res.end(body);
-    });
+    sendFile(file, res);
   });
   return new Promise(resolve => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+function sendFile(file, res) {
+  fs.readFile(file, (error, body) => {
+    if (error) { res.writeHead(404).end(); return; }
+    res.writeHead(200, {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
+      'Cache-Control': 'no-store',
+    });
+    res.end(body);
+  });
 }
 
 // node tests/web/serve.mjs [DIR] [PORT] [BOARD_URL]: serves DIR (build/web) until stopped.
