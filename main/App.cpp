@@ -20,7 +20,8 @@ namespace {
 
 // The trace and the record, opened once every argument has passed. Returns 0, or 2 (reported)
 // when one cannot be opened.
-int OpenOutputs(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder) {
+int OpenOutputs(const Options& options, const RunPlan& plan, std::int64_t seed,
+                InputRecorder& recorder) {
     if (!options.traceFile.empty() && !fc::Trace::Open(options.traceFile))
         return Refused("--trace", options.traceFile,
                        std::string("cannot be written (") + std::strerror(errno) + ")");
@@ -48,27 +49,57 @@ int CloseOutputs(const Options& options, InputRecorder& recorder, int exitCode) 
 
 }  // namespace
 
-int RunApp(const Options& given) {
-    Options options = given;
-    const std::optional<WatchedRun> watched =
-        options.watch.empty() ? std::nullopt : WatchedRun::Prepare(options);
-    if (!options.watch.empty() && !watched) return 2;
-    const std::optional<RunPlan> plan = CheckRun(options);
-    if (!plan) return 2;
-    const long seed = options.seed        ? *options.seed
-                      : plan->script.seed ? *plan->script.seed
-                                          : DrawSeed();
-    fc::Random::Seed(static_cast<uint64_t>(seed));
-    InputRecorder recorder;
-    if (const int refused = OpenOutputs(options, *plan, seed, recorder)) return refused;
-    int exitCode = 0;
-    {
-        const HostSettings settings(options, *plan, recorder);
-        HostLoop loop(options, *plan, seed, recorder, settings.Board());
-        if (!loop.Open()) return 1;
-        exitCode = loop.Run();
+int RunApp(const Options& options) {
+    AppRun run;
+    if (const int refused = run.Open(options)) return refused;
+    while (run.Frame()) {
     }
-    return CloseOutputs(options, recorder, exitCode);
+    return run.Close();
+}
+
+AppRun::AppRun() = default;
+
+AppRun::~AppRun() {
+    // The loop before the settings it was made after.
+    m_loop.reset();
+    m_settings.reset();
+}
+
+int AppRun::Open(const Options& given) {
+    m_options = std::make_unique<Options>(given);
+    Options& options = *m_options;
+    if (!options.watch.empty()) {
+        std::optional<WatchedRun> watched = WatchedRun::Prepare(options);
+        if (!watched) return 2;
+        m_watched = std::make_unique<WatchedRun>(std::move(*watched));
+    }
+    std::optional<RunPlan> checked = CheckRun(options);
+    if (!checked) return 2;
+    m_plan = std::make_unique<RunPlan>(std::move(*checked));
+    const RunPlan* plan = m_plan.get();
+    const std::int64_t seed = options.seed        ? *options.seed
+                              : plan->script.seed ? *plan->script.seed
+                                                  : DrawSeed();
+    fc::Random::Seed(static_cast<uint64_t>(seed));
+    m_recorder = std::make_unique<InputRecorder>();
+    if (const int refused = OpenOutputs(options, *plan, seed, *m_recorder)) return refused;
+    m_settings = std::make_unique<HostSettings>(options, *plan, *m_recorder);
+    m_loop = std::make_unique<HostLoop>(options, *plan, seed, *m_recorder, m_settings->Board());
+    if (!m_loop->Open()) {
+        m_loop.reset();
+        m_settings.reset();
+        return 1;
+    }
+    return 0;
+}
+
+bool AppRun::Frame() { return m_loop && m_loop->Step(); }
+
+int AppRun::Close() {
+    int exitCode = m_loop ? m_loop->End() : 1;
+    m_loop.reset();
+    m_settings.reset();
+    return CloseOutputs(*m_options, *m_recorder, exitCode);
 }
 
 }  // namespace frostclimb

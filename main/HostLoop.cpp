@@ -53,7 +53,7 @@ int GameOvers(const fc::Engine& engine) {
     return manager ? manager->GameOverCount() : 0;
 }
 
-nlohmann::json StatusLine(fc::Engine& engine, long frames, long seed,
+nlohmann::json StatusLine(fc::Engine& engine, long frames, std::int64_t seed,
                           const std::string& exitReason) {
     GameManager* manager = engine.FindObjectOfType<GameManager>();
     PlayScene* play = engine.FindObjectOfType<PlayScene>();
@@ -78,8 +78,8 @@ std::string ShotText(long frame, const std::string& path) {
 
 }  // namespace
 
-HostLoop::HostLoop(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder,
-                   std::shared_ptr<fc::BoardLeaderboard> board)
+HostLoop::HostLoop(const Options& options, const RunPlan& plan, std::int64_t seed,
+                   InputRecorder& recorder, std::shared_ptr<fc::BoardLeaderboard> board)
     : m_options(options),
       m_seed(seed),
       m_recorder(recorder),
@@ -112,8 +112,9 @@ bool HostLoop::Open() {
                                           "for a run without a window");
         return false;
     }
-    // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless).
-    m_display->SetTimerPacing(!m_options.headless);
+    // Headless --realtime keeps the drawn frames' own lengths (PaceHeadless); frames that the
+    // host paces (the browser's) are never waited for.
+    m_display->SetTimerPacing(!m_options.headless && !m_options.pacedByHost);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
     // Headless runs draw a screenshot's frame at most: nothing to smooth.
     if (!m_options.headless) m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")));
@@ -132,9 +133,18 @@ bool HostLoop::Open() {
 }
 
 int HostLoop::Run() {
-    while (!Stops() && !m_engine.QuitRequested()) RunDrawnFrame();
-    return Finish();
+    while (Step()) {
+    }
+    return End();
 }
+
+bool HostLoop::Step() {
+    if (Stops() || m_engine.QuitRequested()) return false;
+    RunDrawnFrame();
+    return true;
+}
+
+int HostLoop::End() { return Finish(); }
 
 bool HostLoop::Stops() {
     if (m_options.frames >= 0 && m_frame >= m_options.frames) {

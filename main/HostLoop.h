@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -37,8 +38,8 @@ struct RunPlan;
 /// destroyed before them; everything passed in must outlive it.
 class HostLoop final {
 public:
-    HostLoop(const Options& options, const RunPlan& plan, long seed, InputRecorder& recorder,
-             std::shared_ptr<fc::BoardLeaderboard> board);
+    HostLoop(const Options& options, const RunPlan& plan, std::int64_t seed,
+             InputRecorder& recorder, std::shared_ptr<fc::BoardLeaderboard> board);
     ~HostLoop();
     HostLoop(const HostLoop&) = delete;
     HostLoop& operator=(const HostLoop&) = delete;
@@ -50,6 +51,10 @@ public:
     /// board's requests, the record's last touches, the quit hooks, --dump-ui and --status.
     /// Returns 0, or 1 when an output could not be written (each reported on stderr).
     int Run();
+    /// Run a frame at a time, for a host whose frames come from outside (the browser's): one
+    /// drawn frame, or false once the run is over, when End ends it as Run does.
+    bool Step();
+    int End();
 
 private:
     /// Notes when the current play leaves its home screen (a proof starts from there).
@@ -70,7 +75,7 @@ private:
     void WriteEndOutputs(const nlohmann::json& status);
 
     const Options& m_options;
-    const long m_seed;
+    const std::int64_t m_seed;
     InputRecorder& m_recorder;
     std::shared_ptr<fc::BoardLeaderboard> m_board;
     RunPlays m_plays;

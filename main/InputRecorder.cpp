@@ -52,7 +52,7 @@ bool InputRecorder::Close(std::string& error) {
     return m_error.empty();
 }
 
-void InputRecorder::Header(long seed, int width, int height, const std::string& server) {
+void InputRecorder::Header(std::int64_t seed, int width, int height, const std::string& server) {
     Add(VersionLine());
     Add(SeedLine(seed));
     Add(ScreenLine(width, height));

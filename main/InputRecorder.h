@@ -37,7 +37,7 @@ public:
     bool Close(std::string& error);
 
     /// The header: the format's version, the run's seed, its screen and its content server.
-    void Header(long seed, int width, int height, const std::string& server);
+    void Header(std::int64_t seed, int width, int height, const std::string& server);
     void Ticket(const RecordTicket& ticket);
     /// A drawn frame of `dt` real seconds that reached the cap of logic frames and dropped time,
     /// drawn when logic frame `frame` was the next to run.

@@ -96,7 +96,9 @@ std::string VersionLine() {
     return std::string(VERSION_WORD) + " " + std::to_string(RECORD_VERSION);
 }
 
-std::string SeedLine(long seed) { return std::string(SEED_WORD) + " " + std::to_string(seed); }
+std::string SeedLine(std::int64_t seed) {
+    return std::string(SEED_WORD) + " " + std::to_string(seed);
+}
 
 std::string ScreenLine(int width, int height) {
     return std::string(SCREEN_WORD) + " " + std::to_string(width) + "x" + std::to_string(height);
@@ -196,7 +198,7 @@ std::string ReadVersion(std::istringstream& words, InputScript& script) {
 }
 
 std::string ReadSeed(std::istringstream& words, InputScript& script) {
-    long s = 0;
+    std::int64_t s = 0;
     if (!(words >> s)) return "seed needs a number";
     script.seed = s;
     return NothingMore(words);
@@ -243,7 +245,7 @@ std::string ReadHeaderTicket(std::istringstream& words, InputScript& script) {
 std::string ReadFramedTicket(long frame, std::istringstream& words, InputScript& script) {
     RecordTicket t;
     t.frame = frame;
-    long s = 0;
+    std::int64_t s = 0;
     if (!(words >> t.id >> s) || !IsTicketWord(t.id)) return "ticket needs an id and a seed";
     t.seed = s;
     return KeepTicket(std::move(t), words, script);

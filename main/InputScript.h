@@ -4,6 +4,7 @@
 // the recorder writes through) and read (ParseInputScript), is in InputScript.cpp.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,12 +44,12 @@ struct ScriptEvent {
 struct RecordTicket {
     long frame = -1;  ///< -1: the header form
     std::string id;
-    std::optional<long> seed;  ///< absent in the header form: the run's seed
+    std::optional<std::int64_t> seed;  ///< absent in the header form: the run's seed
 };
 
 struct InputScript {
     std::optional<int> version;
-    std::optional<long> seed;
+    std::optional<std::int64_t> seed;
     std::optional<std::pair<int, int>> screen;  ///< width, height
     std::vector<ScriptEvent> events;            ///< in frame order
     /// `dt` lines as (frame, seconds), in frame order and, within a frame, in file order.
@@ -119,7 +120,7 @@ bool IsTicketWord(const std::string& id);
 
 /// "version V", V this build's RECORD_VERSION.
 std::string VersionLine();
-std::string SeedLine(long seed);
+std::string SeedLine(std::int64_t seed);
 /// "screen WxH".
 std::string ScreenLine(int width, int height);
 /// "server URL".

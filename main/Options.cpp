@@ -30,7 +30,7 @@ const char* USAGE_LINES =
 
 using Value = const std::optional<std::string>&;
 
-std::string RangeText(long min, long max) {
+std::string RangeText(std::int64_t min, std::int64_t max) {
     return "not a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
@@ -115,8 +115,8 @@ std::string SetDisplayStep(Options& o, Value v) {
 }
 
 std::string SetSeed(Options& o, Value v) {
-    o.seed = fc::ParseWholeNumber(*v, LONG_MIN, LONG_MAX);
-    return o.seed ? "" : RangeText(LONG_MIN, LONG_MAX);
+    o.seed = fc::ParseWholeNumber(*v, INT64_MIN, INT64_MAX);
+    return o.seed ? "" : RangeText(INT64_MIN, INT64_MAX);
 }
 
 std::string SetScreen(Options& o, Value v) {
@@ -306,7 +306,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     return {std::move(o), false};
 }
 
-long DrawSeed() {
+std::int64_t DrawSeed() {
     constexpr uint64_t LIMIT = (uint64_t{1} << 53) - 1;
     uint64_t bits = 0;
     try {
@@ -317,7 +317,7 @@ long DrawSeed() {
         bits = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) *
                0x9E3779B97F4A7C15ULL;
     }
-    return static_cast<long>(bits % LIMIT + 1);
+    return static_cast<std::int64_t>(bits % LIMIT + 1);
 }
 
 }  // namespace frostclimb

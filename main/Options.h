@@ -1,6 +1,7 @@
 // The command line: every option once in a table that both --help and the parser read.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@ struct Options {
     long frames = -1;       ///< stop after this many frames; -1: no limit
     int untilGameOver = 0;  ///< stop after this many game overs; 0: off
     /// --seed; without it each launch draws its own (DrawSeed).
-    std::optional<long> seed;
+    std::optional<std::int64_t> seed;
     std::string dataDir;
     int screenWidth = 640;
     int screenHeight = 1136;
@@ -38,6 +39,9 @@ struct Options {
     std::string board;   ///< --board: the leaderboard server's base address
     std::string ticket;  ///< --ticket: the ranked play's ticket, its seed --seed
     std::string watch;   ///< --watch: the address of a board entry's proof
+    /// Not an option: the host's own frames pace the window (the browser's animation frames),
+    /// so the display never waits for one.
+    bool pacedByHost = false;
 };
 
 /// One option of the command line, as --help lists it and the parser reads it: the option,
@@ -74,6 +78,6 @@ ParsedOptions ParseOptions(int argc, char** argv);
 
 /// A fresh seed for a launch without --seed: from std::random_device, else the clock; in
 /// 1..2^53-1, so that --seed takes it back and any JSON reader holds it exactly.
-long DrawSeed();
+std::int64_t DrawSeed();
 
 }  // namespace frostclimb

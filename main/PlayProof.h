@@ -1,13 +1,14 @@
 // The proof of one play: what the board replays to check a ranked play's score.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace frostclimb {
 
 /// What a proof says of its play before its events.
 struct PlayProofHeader {
-    long seed = 0;  ///< the play's seed: its ticket's
+    std::int64_t seed = 0;  ///< the play's seed: its ticket's
     int screenWidth = 0;
     int screenHeight = 0;
     std::string ticket;  ///< one word (IsTicketWord)

@@ -23,14 +23,14 @@ nlohmann::json TicketValue(const std::string& word) {
 
 }  // namespace
 
-RunPlays::RunPlays(std::vector<RecordTicket> given, long runSeed,
+RunPlays::RunPlays(std::vector<RecordTicket> given, std::int64_t runSeed,
                    std::shared_ptr<fc::BoardLeaderboard> board, bool useBoardTickets)
     : m_given(std::move(given)),
       m_runSeed(runSeed),
       m_board(std::move(board)),
       m_useBoardTickets(useBoardTickets) {}
 
-long RunPlays::PlaySeed(long runSeed, int number) {
+std::int64_t RunPlays::PlaySeed(std::int64_t runSeed, int number) {
     if (number <= 1) return runSeed;
     // splitmix64 of the pair: neighbouring runs and plays get unrelated levels.
     uint64_t z =
@@ -38,7 +38,7 @@ long RunPlays::PlaySeed(long runSeed, int number) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
-    return static_cast<long>(z >> 2);  // positive, as a drawn seed is
+    return static_cast<std::int64_t>(z >> 2);  // positive, as a drawn seed is
 }
 
 std::optional<RecordTicket> RunPlays::OnPlayScene(long frame) {
@@ -54,7 +54,7 @@ std::optional<RecordTicket> RunPlays::OnPlayScene(long frame) {
         boardTicket = m_board->TakeTicket();
         ticket = RecordTicket{frame, boardTicket->Word(), boardTicket->seed};
     }
-    const long seed = ticket ? *ticket->seed : PlaySeed(m_runSeed, m_play);
+    const std::int64_t seed = ticket ? *ticket->seed : PlaySeed(m_runSeed, m_play);
     fc::Random::Seed(static_cast<uint64_t>(seed));
     fc::Trace::Emit("play", {{"number", m_play}, {"seed", seed}, {"ranked", ticket.has_value()}});
     if (m_board) m_board->ClearRankedPlay();  // a ranked play left before its end is not reported

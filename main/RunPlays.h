@@ -2,6 +2,7 @@
 // ranked play its ticket and the proof it is reported with.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +25,7 @@ class RunPlays final {
 public:
     /// `given`: the run's tickets in play order (a header one takes `runSeed`). `board` may be
     /// null; `useBoardTickets` is false when replaying.
-    RunPlays(std::vector<RecordTicket> given, long runSeed,
+    RunPlays(std::vector<RecordTicket> given, std::int64_t runSeed,
              std::shared_ptr<fc::BoardLeaderboard> board, bool useBoardTickets);
 
     /// The screen the proofs name.
@@ -45,14 +46,14 @@ public:
     void OnPlayStarted(long frame) { m_startFrame = frame; }
 
     /// The seed of play `number` (from 1) of a run seeded `runSeed` that holds no ticket.
-    static long PlaySeed(long runSeed, int number);
+    static std::int64_t PlaySeed(std::int64_t runSeed, int number);
 
 private:
     std::string Proof(const RecordTicket& ticket) const;
 
     std::vector<RecordTicket> m_given;
     size_t m_nextGiven = 0;
-    long m_runSeed;
+    std::int64_t m_runSeed;
     std::shared_ptr<fc::BoardLeaderboard> m_board;
     bool m_useBoardTickets;
     int m_play = 0;  // plays begun

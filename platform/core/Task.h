@@ -1,9 +1,21 @@
 // Stepped tasks: C++20 coroutines run by the engine, one step per frame at most.
 #pragma once
 
-#include <coroutine>
 #include <functional>
 #include <memory>
+
+// The browser build's C++ library (libc++ 14) has coroutines only under their experimental name.
+#if __has_include(<coroutine>)
+#include <coroutine>
+#else
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 
 namespace fc {
 

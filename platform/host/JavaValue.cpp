@@ -1,5 +1,9 @@
 #include "platform/host/JavaValue.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
 #include <charconv>
 
 #include "platform/host/JavaBridge.h"
@@ -26,8 +30,21 @@ private:
 template <class F>
 std::string NumberText(F value) {
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+    // libc++ 14 (the browser build's) writes no floating-point numbers: the shortest %g text
+    // that reads back as the same value, as to_chars gives it.
+    if constexpr (std::is_floating_point_v<F>) {
+        for (int digits = 1; digits <= 17; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+            if (static_cast<F>(std::strtod(buffer, nullptr)) == value) break;
+        }
+        return buffer;
+    } else
+#endif
+    {
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+    }
 }
 
 }  // namespace

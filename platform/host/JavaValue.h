@@ -1,6 +1,7 @@
 // The values that cross the Java bridge, and the outcome of a bridge call.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,7 +53,13 @@ inline JavaValue ToJavaValue(std::nullptr_t) { return nullptr; }
 inline JavaValue ToJavaValue(bool v) { return v; }
 inline JavaValue ToJavaValue(int32_t v) { return v; }
 inline JavaValue ToJavaValue(int64_t v) { return v; }
+// The integer type of 64 or 32 bits that int64_t and int32_t are not: long long where long is
+// 64 bits, long where it is 32 (the browser's).
+#if LONG_MAX == INT64_MAX
 inline JavaValue ToJavaValue(long long v) { return static_cast<int64_t>(v); }
+#else
+inline JavaValue ToJavaValue(long v) { return static_cast<int32_t>(v); }
+#endif
 inline JavaValue ToJavaValue(float v) { return v; }
 inline JavaValue ToJavaValue(double v) { return v; }
 inline JavaValue ToJavaValue(const char* v) {

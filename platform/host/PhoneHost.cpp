@@ -16,6 +16,9 @@
 #include <utility>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "BuildSettings.h"
 #include "platform/core/Trace.h"
@@ -284,6 +287,14 @@ void OpenerDone(const std::string& url, const std::string& failure) {
     });
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page opens a new tab. The player's touch of a moment ago lets it; a
+// blocked pop-up is the browser's to report.
+void LaunchOpener(const std::string& url, const std::string& address) {
+    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, address.c_str());
+    OpenerDone(url, "");
+}
+#else
 // xdg-open runs apart from the game: its output (a browser's warnings) is not the game's, and
 // a browser may stay in its foreground, so its exit is awaited on a thread of its own.
 void LaunchOpener(const std::string& url, const std::string& address) {
@@ -316,6 +327,7 @@ void LaunchOpener(const std::string& url, const std::string& address) {
         OpenerDone(url, failure);
     }).detach();
 }
+#endif
 
 }  // namespace
 

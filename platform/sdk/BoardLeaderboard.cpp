@@ -408,7 +408,7 @@ void BoardLeaderboard::FetchTicket() {
             const auto body = reply.status == 200 ? ParseObject(reply.body) : std::nullopt;
             if (body && body->contains("ticket") && IsId((*body)["ticket"]) &&
                 body->contains("seed") && IsInt64((*body)["seed"]))
-                ticket = Ticket{(*body)["ticket"], (*body)["seed"].get<long>()};
+                ticket = Ticket{(*body)["ticket"], (*body)["seed"].get<std::int64_t>()};
             if (ticket && ticket->Word().empty()) ticket.reset();
             if (ticket) {
                 SqliteFile store = OpenStore(m_path);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -39,7 +40,7 @@ public:
     /// A ranked play's ticket; `id` is the server's value (text or number).
     struct Ticket {
         nlohmann::json id;
-        long seed = 0;
+        std::int64_t seed = 0;
         /// The id as one word of a record line ("" when it cannot be one).
         std::string Word() const;
     };

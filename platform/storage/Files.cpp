@@ -52,12 +52,14 @@ bool MoveEntriesUp(const fs::path& from, const fs::path& to) {
     std::stable_sort(names.begin(), names.end(),
                      [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
     auto moveNoReplace = [](const fs::path& a, const fs::path& b) {
+#ifndef __EMSCRIPTEN__  // the browser's C library has no renameat2
         if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
             return true;
         }
         if (errno != EINVAL && errno != ENOSYS) {
             return false;
         }
+#endif
         // A file system without RENAME_NOREPLACE: check, then rename.
         std::error_code e;
         if (fs::exists(fs::symlink_status(b, e))) {

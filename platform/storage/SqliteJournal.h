@@ -6,9 +6,16 @@ struct sqlite3;
 
 namespace fc {
 
+#ifdef __EMSCRIPTEN__
+/// In the browser: "delete", a rollback journal removed at each commit. The page's files live in
+/// memory (copied to IndexedDB after commits), where a mapped file is a private copy: the WAL
+/// index that the game's several connections would share through it would not be shared.
+inline constexpr const char* SQLITE_JOURNAL_MODE = "delete";
+#else
 /// The journal mode of every file ("wal", as SQLite names it): commits go to a log beside the
 /// file, so they need no disk flush and readers never wait for a writer.
 inline constexpr const char* SQLITE_JOURNAL_MODE = "wal";
+#endif
 
 /// What an open does with its file's journal mode.
 enum class SqliteJournal {

@@ -1,5 +1,9 @@
 #include "platform/storage/SqliteStatement.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <utility>
 
 #include <sqlite3.h>
@@ -153,6 +157,10 @@ bool SqliteTransaction::Commit() {
     if (!m_open) return false;
     if (!Run("COMMIT")) return false;
     m_open = false;
+#ifdef __EMSCRIPTEN__
+    // The page keeps its files in memory: each commit is copied on to IndexedDB.
+    MAIN_THREAD_ASYNC_EM_ASM({ if (Module.frostclimbSyncFiles) Module.frostclimbSyncFiles(); });
+#endif
     return true;
 }
 
