@@ -121,7 +121,7 @@ function colours(png) {
 
 // The leaderboard server on a free port, on a scratch store, replaying plays with the desktop
 // build: the page reaches it on its own origin through the static server.
-async function startBoard(dir) {
+async function startBoard(dir, more = []) {
   const port = await new Promise(resolve => {
     const probe = net.createServer().listen(0, '127.0.0.1', () => {
       const { port } = probe.address();
@@ -130,7 +130,7 @@ async function startBoard(dir) {
   });
   const board = spawn(path.join(nativeDir, 'frostclimb-board'), ['--listen', `127.0.0.1:${port}`,
     '--store', `sqlite:${path.join(dir, 'board.sqlite3')}`, '--allow-fast-plays',
-    '--game', path.join(nativeDir, 'frostclimb')], { stdio: ['ignore', 'ignore', 'pipe'] });
+    '--game', path.join(nativeDir, 'frostclimb'), ...more], { stdio: ['ignore', 'ignore', 'pipe'] });
   let said = '';
   await new Promise((resolve, reject) => {
     const late = setTimeout(() => { board.kill(); reject(new Error(`frostclimb-board did not start: ${said}`)); }, 10000);
@@ -288,6 +288,61 @@ try {
     fetched.every(e => e.result === 'ok'),
   `the content server's documents and pictures come over http (${fetched.map(e => `${path.basename(e.url)} ${e.result}`).join(', ')})`);
   await korean.close();
+
+  // As a player finds it: the board serves the page at /play and its top-100 page links there; a
+  // phone opens the link and plays a ranked play by touches to its game over; the board replays
+  // it, checks that it took real time (no --allow-fast-plays), and shows the score on its page.
+  const servedDir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-served-'));
+  const served = await startBoard(servedDir, ['--play', webDir]);
+  const phone = await browser.newPage();
+  await phone.setViewport({ ...VIEW, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  phone.on('pageerror', error => console.log(`page error: ${error.message}`));
+  await phone.goto(`${served.url}/`);
+  const link = await phone.evaluate(() => {
+    const a = document.querySelector('#play a');
+    if (!a) return null;
+    const r = a.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, href: a.getAttribute('href') };
+  });
+  check(link !== null, `the top-100 page links to the game (${link && link.href})`);
+  if (link) {
+    await Promise.all([phone.waitForNavigation({ timeout: 30000 }), phone.touchscreen.tap(link.x, link.y)]);
+    check(new URL(phone.url()).pathname === '/play/', `the link opens the game (${phone.url()})`);
+    // The board's calls go from the page's worker threads, out of the page's own network
+    // events: what the board took is read from the board.
+    const ranked = async () => (await (await fetch(`${served.url}/v1/top?n=1`)).json()).top || [];
+    // Past the logo to the home screen; the banner (if its picture is in) closes, START starts a
+    // ranked play, and taps on the field jump until the play is over and on the board.
+    await sleep(7000);
+    if (shotsDir) await phone.screenshot({ path: path.join(shotsDir, 'board-home.png') });
+    await phone.touchscreen.tap(controls.CLOSE.x, controls.CLOSE.y);
+    await sleep(800);
+    await phone.touchscreen.tap(controls.START.x, controls.START.y);
+    let entries = [];
+    const until = Date.now() + 150000;
+    for (let i = 0; Date.now() < until && (entries = await ranked()).length === 0; ++i) {
+      await phone.touchscreen.tap(VIEW.width / 2, VIEW.height * 0.35);
+      await sleep(650);
+      if (i === 3 && shotsDir) await phone.screenshot({ path: path.join(shotsDir, 'board-play.png') });
+    }
+    check(entries.length === 1, `the board ranks the page's play (${JSON.stringify(entries[0])})`);
+    await sleep(2500);
+    const result = await phone.screenshot();
+    if (shotsDir) fs.writeFileSync(path.join(shotsDir, 'board-result.png'), result);
+    check(colours(result) > 50, 'the result is drawn');
+    const entry = entries[0];
+    await phone.goto(`${served.url}/`);
+    const row = await phone.evaluate(() => {
+      const r = document.querySelector('#top tbody tr, #top tr:nth-child(2)');
+      return r ? { name: r.querySelector('.name')?.textContent, score: r.querySelector('.score')?.textContent } : null;
+    });
+    check(entry && row && row.name === entry.name && row.score === String(entry.score),
+      `the page shows the play (${row && `${row.name} ${row.score}`}; board ${entry && `${entry.name} ${entry.score}`})`);
+    if (shotsDir) await phone.screenshot({ path: path.join(shotsDir, 'board-page.png'), fullPage: true });
+  }
+  await phone.close();
+  served.process.kill();
+  fs.rmSync(servedDir, { recursive: true, force: true });
 } finally {
   await browser.close();
   server.close();
