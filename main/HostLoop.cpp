@@ -116,7 +116,12 @@ bool HostLoop::Open() {
     m_display->SetTimerPacing(!m_options.headless);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
     // Headless runs draw a screenshot's frame at most: nothing to smooth.
-    if (!m_options.headless) m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")));
+    if (!m_options.headless) {
+        // The first play scene's banner download would load it in that frame.
+        fc::HttpClient::LoadLibraryAhead();
+        m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")),
+                         [this](const std::shared_ptr<fc::Texture>& t) { m_display->Preload(t); });
+    }
     m_engine.LoadSceneNow("Start");
     if (m_options.displayStep)
         m_lengths.emplace(m_options.displayStep->first, m_options.displayStep->second,
