@@ -102,6 +102,8 @@ std::shared_ptr<PictureJob> PictureJobs::Save(fc::Picture picture, std::string c
 
 void PictureJobs::SetInline(bool inlineJobs) { s_inline.store(inlineJobs); }
 
+bool PictureJobs::Inline() { return s_inline.load(); }
+
 void PictureJobs::Finish() { Worker().Stop(); }
 
 }  // namespace fc

@@ -60,6 +60,8 @@ public:
     /// Decodes on the calling thread instead, done when Decode returns: for headless runs,
     /// which have no frame to keep smooth and must repeat frame for frame.
     static void SetInline(bool inlineJobs);
+    /// Whether jobs run on the calling thread (SetInline).
+    static bool Inline();
 };
 
 }  // namespace fc
