@@ -41,7 +41,8 @@ namespace {
 // --until-gameover stops this many frames after the last game over it waits for, so that the
 // score submission and the result screen of that play are in the trace.
 constexpr long AFTER_GAMEOVER_FRAMES = 120;
-// A window's decoding ahead per drawn frame: well inside the 16.7 ms a frame waits anyway.
+// A window's part of decoding ahead per drawn frame (reading files, taking decoded pixels,
+// uploads): well inside the 16.7 ms a frame waits anyway.
 constexpr std::chrono::microseconds WARMUP_BUDGET{4000};
 
 // A ticket may need the player made first: two requests, each within its time-out.

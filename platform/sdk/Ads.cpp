@@ -112,7 +112,7 @@ std::string Ads::InterstitialPicturePath() {
 
 namespace {
 
-std::weak_ptr<const Picture> s_shown;
+std::weak_ptr<const Picture> s_shown;  // the poster while an ad shows it
 // A window's poster, decoded on the picture worker while an ad loads: decoded when shown, it
 // would cost that frame some 15 ms. Headless runs (jobs inline) decode it when shown, as before.
 std::shared_ptr<PictureJob> s_posterJob;
