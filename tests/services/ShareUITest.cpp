@@ -58,7 +58,8 @@ protected:
         wiring = w;
         o->SetActive(true);
         engine.Step(FRAME);  // before its first frame: the picture written, the popup hidden
-        fc::PictureJobs::Finish();  // written on the picture worker
+        // The picture is written on the picture worker.
+        fc::PictureJobs::Finish();
         fc::JavaBridge::ClearCalls();
         events.clear();
     }
