@@ -41,7 +41,8 @@ namespace {
 // --until-gameover stops this many frames after the last game over it waits for, so that the
 // score submission and the result screen of that play are in the trace.
 constexpr long AFTER_GAMEOVER_FRAMES = 120;
-// A window's decoding ahead per drawn frame: well inside the 16.7 ms a frame waits anyway.
+// A window's part of decoding ahead per drawn frame (reading files, taking decoded pixels,
+// uploads): well inside the 16.7 ms a frame waits anyway.
 constexpr std::chrono::microseconds WARMUP_BUDGET{4000};
 
 // A ticket may need the player made first: two requests, each within its time-out.
@@ -117,7 +118,12 @@ bool HostLoop::Open() {
     m_display->SetTimerPacing(!m_options.headless && !m_options.pacedByHost);
     m_resolutionRequests = fc::Screen::ResolutionRequests();
     // Headless runs draw a screenshot's frame at most: nothing to smooth.
-    if (!m_options.headless) m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")));
+    if (!m_options.headless) {
+        // The first play scene's banner download would load it in that frame.
+        fc::HttpClient::LoadLibraryAhead();
+        m_warmup.emplace(PictureWarmup::PicturesIn(AssetPath("pictures")),
+                         [this](const std::shared_ptr<fc::Texture>& t) { m_display->Preload(t); });
+    }
     m_engine.LoadSceneNow("Start");
     if (m_options.displayStep)
         m_lengths.emplace(m_options.displayStep->first, m_options.displayStep->second,

@@ -11,6 +11,7 @@
 #include "platform/host/JavaClass.h"
 #include "platform/host/JavaObject.h"
 #include "platform/render/Picture.h"
+#include "platform/render/PictureJobs.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
@@ -44,8 +45,15 @@ void ShareUI::SaveImage() {
     const std::string path = folder + Config::SCREEN_SHOT_NAME;
     // Written once per installation, never replaced.
     if (fc::FileExists(path)) return;
-    const std::optional<std::string> png = sprite->Texture()->Pixels().EncodePng();
-    if (png) fc::WriteFileAtomic(path, *png);  // a failure is silent: the share goes on
+    // Decoding and encoding take some 60 ms: they go to the picture worker (headless runs do
+    // them at once). A failure is silent: the share goes on.
+    const std::shared_ptr<fc::Texture>& texture = sprite->Texture();
+    if (!texture->Path().empty()) {
+        if (std::optional<std::string> bytes = fc::ReadFile(texture->Path()))
+            fc::PictureJobs::Decode(std::move(*bytes), path);
+        return;
+    }
+    fc::PictureJobs::Save(texture->Pixels(), path);
 }
 
 void ShareUI::OnEnabled() {

@@ -42,7 +42,9 @@ public:
     /// Every call clicks first. "FACEBOOK", "TWITTER" and "TUVIK" share (the messenger gets no
     /// picture), then report the press when opened for a result; "CLOSE" hides the popup.
     void OnTouchButton(const std::string& name);
-    /// Writes the picture as "shareImage.png" in the data folder unless that file exists.
+    /// Writes the picture as "shareImage.png" in the data folder unless that file exists,
+    /// through the picture worker (PictureJobs): the file appears a moment later, at once when
+    /// the jobs run inline (headless).
     void SaveImage();
     /// Asks the phone's media scanner to index the file at `path` (nothing calls it today).
     void RefreshGallery(const std::string& path);

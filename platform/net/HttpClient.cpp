@@ -1,11 +1,13 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/host/WorkerThread.h"
 #include "platform/net/CurlLib.h"
 #include "platform/net/CurlTransfer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -210,6 +212,13 @@ struct HttpClient::Impl {
 HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() { Shutdown(); }
+
+void HttpClient::LoadLibraryAhead() {
+    // Its destructor at process exit waits for a load under way.
+    static WorkerThread s_loader("curl loader");
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { s_loader.Post([] { CurlLib::Get(); }); });
+}
 
 HttpClient& HttpClient::Shared() {
     static HttpClient s_client;

@@ -78,6 +78,10 @@ public:
 
     /// The game's one client, made on first use, destroyed at process exit.
     static HttpClient& Shared();
+    /// Loads libcurl on a thread of its own (some milliseconds of linking and TLS set-up),
+    /// so that a window's first transfer does not spend them in a frame. Any thread; a second
+    /// call does nothing. Waited for at process exit.
+    static void LoadLibraryAhead();
 
     /// Starts a GET and returns at once; the request is never null. A request that cannot even
     /// be set up is returned already done with an error.

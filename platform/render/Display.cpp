@@ -1158,6 +1158,10 @@ void Display::DrawFrame(Engine& engine) {
     if (d.frame % PRUNE_EVERY_FRAMES == 0) d.Prune();
 }
 
+void Display::Preload(const std::shared_ptr<Texture>& texture) {
+    if (texture && m_impl->EnsureFrame()) m_impl->Get(texture);
+}
+
 void Display::Present() {
     Impl& d = *m_impl;
     if (d.headless || !d.target) {

@@ -15,6 +15,7 @@ namespace fc {
 
 class Engine;
 class Input;
+class Texture;
 
 /// Draws the engine's loaded scenes at a fixed rendering resolution (render pixels, top-left
 /// origin). Windowed: a resizable window with an accelerated, vsynced renderer, opened in the
@@ -74,6 +75,9 @@ public:
     Events PollEvents(Input& input);
     /// Draws one frame of the engine's loaded scenes (see the class comment).
     void DrawFrame(Engine& engine);
+    /// Uploads `texture` now, as its first draw would (and lets its pixels go), so that the
+    /// frame that first shows it has no upload to make.
+    void Preload(const std::shared_ptr<Texture>& texture);
     /// Shows the drawn frame. Windowed it waits for vsync, or keeps to Screen's target frame
     /// rate with a timer when the renderer has none; headless it returns at once unless timer
     /// pacing is switched on (--realtime).

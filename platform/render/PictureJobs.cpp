@@ -64,6 +64,10 @@ const std::optional<Picture>& PictureJob::Picture() const {
 
 void PictureJob::Run(const std::string& bytes) {
     m_picture = fc::Picture::Decode(bytes);
+    Finish();
+}
+
+void PictureJob::Finish() {
     if (m_picture && !m_cachePath.empty()) {
         const std::optional<std::string> png = m_picture->EncodePng();
         m_written = png && WriteCacheFile(m_cachePath, *png);
@@ -87,7 +91,19 @@ std::shared_ptr<PictureJob> PictureJobs::Decode(std::string bytes, std::string c
     return job;
 }
 
+std::shared_ptr<PictureJob> PictureJobs::Save(fc::Picture picture, std::string cachePath) {
+    std::shared_ptr<PictureJob> job(new PictureJob(std::move(cachePath)));
+    job->m_picture = std::move(picture);
+    if (s_inline.load())
+        job->Finish();
+    else
+        Worker().Post([job] { job->Finish(); });
+    return job;
+}
+
 void PictureJobs::SetInline(bool inlineJobs) { s_inline.store(inlineJobs); }
+
+bool PictureJobs::Inline() { return s_inline.load(); }
 
 void PictureJobs::Finish() { Worker().Stop(); }
 

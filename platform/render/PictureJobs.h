@@ -35,6 +35,8 @@ private:
     friend class PictureJobs;
     explicit PictureJob(std::string cachePath) : m_cachePath(std::move(cachePath)) {}
     void Run(const std::string& bytes);
+    /// Encodes and writes m_picture when a cache file is asked for; then done.
+    void Finish();
 
     const std::string m_cachePath;
     std::optional<fc::Picture> m_picture;
@@ -51,12 +53,17 @@ public:
     /// must exist). The write never goes through a link: a link under that name, or a folder that
     /// is one, is refused. Never null, returns at once.
     static std::shared_ptr<PictureJob> Decode(std::string bytes, std::string cachePath = {});
+    /// Queues a picture already decoded to be encoded as PNG and written to `cachePath` as
+    /// Decode writes (the job's Picture() is `picture`). Never null, returns at once.
+    static std::shared_ptr<PictureJob> Save(fc::Picture picture, std::string cachePath);
     /// Blocks until every job queued so far is done, then stops the thread (a later Decode
     /// starts it again). Called at exit so that cache writes under way are completed.
     static void Finish();
     /// Decodes on the calling thread instead, done when Decode returns: for headless runs,
     /// which have no frame to keep smooth and must repeat frame for frame.
     static void SetInline(bool inlineJobs);
+    /// Whether jobs run on the calling thread (SetInline).
+    static bool Inline();
 };
 
 }  // namespace fc

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace fc {
 namespace {
@@ -112,6 +113,14 @@ const Picture& Texture::Pixels() const {
 void Texture::ReleasePixels() const {
     if (m_path.empty()) return;
     m_picture = Picture{};
+}
+
+bool Texture::AdoptPixels(Picture picture) const {
+    if (m_path.empty() || m_picture.IsValid() || !picture.IsValid() ||
+        picture.width != m_width || picture.height != m_height)
+        return false;
+    m_picture = std::move(picture);
+    return true;
 }
 
 std::shared_ptr<Texture> Texture::FromPicture(Picture picture, std::string name) {

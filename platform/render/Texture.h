@@ -42,6 +42,12 @@ public:
     /// Drops a file's decoded pixels (a renderer has uploaded them); a texture made from a
     /// picture in memory keeps its pixels. For Display.
     void ReleasePixels() const;
+    /// Takes a file's pixels decoded elsewhere (off the frame loop), so that Pixels() need not
+    /// decode them; refused (false) when pixels are in memory already, for a texture made from
+    /// a picture, or for a picture of another size.
+    bool AdoptPixels(Picture picture) const;
+    /// The file a loaded texture decodes from; "" for one made from a picture.
+    const std::string& Path() const { return m_path; }
     /// The pixels are decoded and in memory (tests).
     bool PixelsInMemory() const { return m_picture.IsValid(); }
     /// Every pixel is opaque white: drawn as a tinted rectangle, without sampling.

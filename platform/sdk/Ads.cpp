@@ -10,6 +10,7 @@
 #include "platform/host/HostTexts.h"
 #include "platform/host/PhoneHost.h"
 #include "platform/render/Picture.h"
+#include "platform/render/PictureJobs.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/InstallDir.h"
 #include "platform/sdk/SdkPump.h"
@@ -90,6 +91,8 @@ std::shared_ptr<Ads::Slot> NewSlot(const char* kind, const std::string& unitId) 
     return slot;
 }
 
+void DecodePosterAhead();
+
 void LoadSlot(Ads::Slot& slot) {
     if (slot.destroyed) return;
     if (slot.stage == Ads::Slot::Stage::Showing) {
@@ -98,6 +101,7 @@ void LoadSlot(Ads::Slot& slot) {
     }
     StartStage(slot, Ads::Slot::Stage::Loading);
     TraceAd(slot, "load");
+    if (slot.kind != "banner") DecodePosterAhead();
 }
 
 }  // namespace
@@ -108,13 +112,29 @@ std::string Ads::InterstitialPicturePath() {
 
 namespace {
 
+std::weak_ptr<const Picture> s_shown;  // the poster while an ad shows it
+// A window's poster, decoded on the picture worker while an ad loads: decoded when shown, it
+// would cost that frame some 15 ms. Headless runs (jobs inline) decode it when shown, as before.
+std::shared_ptr<PictureJob> s_posterJob;
+
+void DecodePosterAhead() {
+    if (PictureJobs::Inline() || s_posterJob || !s_shown.expired()) return;
+    if (std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath()))
+        s_posterJob = PictureJobs::Decode(std::move(*bytes));
+}
+
 // The poster of one of our other games, null when the build has none. Held only while an ad
-// shows it: between ads its 3 MB of pixels are not kept.
+// shows it or, in a window, from its load on: headless, between ads its 3 MB of pixels are not
+// kept.
 std::shared_ptr<const Picture> InterstitialPicture() {
-    static std::weak_ptr<const Picture> s_shown;
     if (std::shared_ptr<const Picture> shown = s_shown.lock()) return shown;
-    const std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath());
-    std::optional<Picture> p = bytes ? Picture::Decode(*bytes) : std::nullopt;
+    std::optional<Picture> p;
+    if (s_posterJob && s_posterJob->IsDone()) p = s_posterJob->Picture();
+    s_posterJob.reset();
+    if (!p) {
+        const std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath());
+        p = bytes ? Picture::Decode(*bytes) : std::nullopt;
+    }
     if (!p) return nullptr;
     auto picture = std::make_shared<const Picture>(std::move(*p));
     s_shown = picture;

@@ -12,6 +12,7 @@
 #include "platform/host/JavaBridge.h"
 #include "platform/host/PhoneHost.h"
 #include "platform/render/Picture.h"
+#include "platform/render/PictureJobs.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
@@ -57,6 +58,8 @@ protected:
         wiring = w;
         o->SetActive(true);
         engine.Step(FRAME);  // before its first frame: the picture written, the popup hidden
+        // The picture is written on the picture worker.
+        fc::PictureJobs::Finish();
         fc::JavaBridge::ClearCalls();
         events.clear();
     }
@@ -174,6 +177,26 @@ TEST_F(ShareUITest, ThePictureIsWrittenOnceAndNeverReplaced) {
     ASSERT_TRUE(fc::WriteFileAtomic(path, "kept"));
     ui->SaveImage();
     EXPECT_EQ(fc::ReadFile(path), "kept");
+}
+
+// The frame that opens the play scene only reads the file: decoding and encoding it take the
+// picture worker some 60 ms.
+TEST_F(ShareUITest, AFilePictureIsWrittenFromItsFileWithoutDecodingItOnTheFrameLoop) {
+    const std::string path = fc::DataDir() + "/" + Config::SCREEN_SHOT_NAME;
+    ASSERT_TRUE(std::filesystem::remove(path));
+    const fc::Picture picture{32, 20, std::vector<uint8_t>(32 * 20 * 4, 90)};
+    const std::string source = m_content.Path() + "/share_image.png";
+    ASSERT_TRUE(picture.SavePng(source));
+    const std::shared_ptr<fc::Texture> texture = fc::Texture::Load(source);
+    wiring.screenShotImage->SetSprite(fc::Sprite::FromTexture(texture));
+
+    ui->SaveImage();
+    EXPECT_FALSE(texture->PixelsInMemory());
+    fc::PictureJobs::Finish();
+    const std::optional<std::string> written = fc::ReadFile(path);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fc::Picture::Decode(*written), picture);
+    fc::Texture::ClearCache();
 }
 
 TEST_F(ShareUITest, EveryShowingSlidesTheTargetsInFromBelowAndCloseHidesAtOnce) {

@@ -64,6 +64,23 @@ TEST(PictureJobs, DecodesAndWritesTheCacheFile) {
     EXPECT_FALSE(unsaved->Written());
 }
 
+TEST(PictureJobs, SavesAPictureAlreadyDecodedAsDecodeWrites) {
+    test::TempDir cache("share");
+    const Picture original = Checkered(24, 10, 60);
+    auto job = PictureJobs::Save(original, cache.File("shareImage.png"));
+    ASSERT_TRUE(WaitDone(job));
+    EXPECT_EQ(job->Picture(), original);
+    EXPECT_TRUE(job->Written());
+    const std::optional<std::string> written = ReadFile(cache.File("shareImage.png"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Picture::Decode(*written), original);
+
+    auto refused = PictureJobs::Save(original, cache.File("gone/shareImage.png"));
+    ASSERT_TRUE(WaitDone(refused));
+    EXPECT_FALSE(refused->Written());
+    EXPECT_EQ(FolderEntries(cache.Path()), std::vector<std::string>{"shareImage.png"});
+}
+
 TEST(PictureJobs, BadPicturesAndFailedWritesLeaveNoFile) {
     test::TempDir cache("gamebanner");
     const std::string kept = cache.File("banner");

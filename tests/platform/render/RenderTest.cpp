@@ -24,6 +24,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/support/TempDir.h"
 
 namespace fc {
 namespace {
@@ -266,6 +267,44 @@ TEST_F(RenderTest, FileTexturesDecodeWhenDrawnAndLetTheRendererKeepThePixels) {
     EXPECT_EQ(clear.height, 100);
     EXPECT_TRUE(std::all_of(clear.rgba.begin(), clear.rgba.end(), [](std::uint8_t b) { return b == 0; }));
     std::filesystem::remove_all(dir);
+}
+
+// What the window's warm-up does off the frame loop: pixels decoded elsewhere, then uploaded
+// before the first draw, which then needs the file no more.
+TEST_F(RenderTest, PixelsDecodedElsewhereAreTakenOnceAndAPreloadIsWhatDraws) {
+    test::TempDir dir("adopt");
+    const Picture blue = TwoColour(100, 100, 100, BLUE, BLUE);
+    ASSERT_TRUE(blue.SavePng(dir.File("blue.png")));
+    std::shared_ptr<Texture> texture = Texture::Load(dir.File("blue.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Path(), dir.File("blue.png"));
+
+    const struct {
+        const char* name;
+        Picture picture;
+        bool taken;
+    } cases[] = {
+        {"another size", TwoColour(50, 100, 100, BLUE, BLUE), false},
+        {"no picture", Picture{}, false},
+        {"the file's size", blue, true},
+        {"pixels in memory already", TwoColour(100, 100, 100, RED, RED), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texture->AdoptPixels(c.picture), c.taken);
+    }
+    EXPECT_EQ(texture->Pixels(), blue);
+    const std::shared_ptr<Texture> made = Texture::FromPicture(blue);
+    EXPECT_FALSE(made->AdoptPixels(blue)) << "a picture's texture has no file to stand for";
+    EXPECT_EQ(made->Path(), "");
+
+    display->Preload(texture);
+    EXPECT_FALSE(texture->PixelsInMemory()) << "the renderer holds the uploaded copy";
+    EXPECT_NE(texture->Slot().owner, 0u);
+    std::ofstream(dir.File("blue.png"), std::ios::trunc) << "gone";
+    AddSprite("blue", Sprite::FromTexture(texture), {1.0f, 1.0f, 0.0f});
+    EXPECT_TRUE(Near(Draw(100, 1036), BLUE)) << "drawn from the upload, not from the file";
+    Texture::ClearCache();
 }
 
 TEST_F(RenderTest, ScreenshotWritesTheFrameAsDrawn) {

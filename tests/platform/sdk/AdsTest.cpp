@@ -8,6 +8,9 @@
 
 #include "platform/host/PhoneHost.h"
 #include "platform/input/Input.h"
+#include "platform/render/Picture.h"
+#include "platform/render/PictureJobs.h"
+#include "platform/storage/Files.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tests/platform/sdk/SdkTestFixture.h"
@@ -130,6 +133,29 @@ TEST_F(AdsTest, PlayNowOnThePosterOpensTheAdvertisedGamesPage) {
     Frames(1);
     EXPECT_EQ(log.events, (std::vector<std::string>{"loaded", "opening", "left", "closed"}));
     Input::Get().Reset();
+}
+
+// A window decodes the poster on the picture worker while the ad loads; headless, it is
+// decoded when shown. Either way the ad shows the poster itself.
+TEST_F(AdsTest, TheShownPosterIsThePictureFileDecodedAheadOrWhenShown) {
+    const std::optional<std::string> bytes = ReadFile(Ads::InterstitialPicturePath());
+    ASSERT_TRUE(bytes) << Ads::InterstitialPicturePath();
+    const std::optional<Picture> poster = Picture::Decode(*bytes);
+    ASSERT_TRUE(poster);
+    for (const bool inlineJobs : {true, false}) {
+        SCOPED_TRACE(inlineJobs ? "headless" : "window");
+        PictureJobs::SetInline(inlineJobs);
+        Ads::InterstitialAd ad(BuildSettings::ADMOB_INTERSTITIAL_ID);
+        ad.LoadAd({});
+        Frames(LOAD_FRAMES);
+        PictureJobs::Finish();  // a window's decode is done long before the ad's half second
+        ad.Show();
+        ASSERT_NE(HostOverlays::Snapshot().back().picture, nullptr);
+        EXPECT_EQ(*HostOverlays::Snapshot().back().picture, *poster);
+        ad.Destroy();
+        Frames(1);
+    }
+    PictureJobs::SetInline(false);
 }
 
 TEST_F(AdsTest, CloseButtonEndsTheInterstitialEarlyAndClosedComesOnce) {
