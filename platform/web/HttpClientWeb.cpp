@@ -213,6 +213,9 @@ HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() { Shutdown(); }
 
+// The browser's fetch has no library to load.
+void HttpClient::LoadLibraryAhead() {}
+
 HttpClient& HttpClient::Shared() {
     static HttpClient s_client;
     return s_client;
