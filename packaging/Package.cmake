@@ -1,6 +1,7 @@
 # The Debian package: `cpack` in a build folder writes frostclimb_<version>_<arch>.deb with the
 # game, frostclimb-prefs and frostclimb-board in /usr/bin, the data folder the game finds from
-# its executable (/usr/share/frostclimb), the desktop entry and the icons.
+# its executable (/usr/share/frostclimb), the desktop entry, the icons and, once scripts/web has
+# made it, the browser build.
 
 # The icons, resampled from the game's own picture of the demo content server (160 x 160) to the
 # sizes that icon themes look in.
@@ -26,6 +27,10 @@ if(TARGET frostclimb-assetgen)
 endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/frostclimb.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The browser build, when scripts/web has made one, where the board server looks for it
+# (/usr/share/frostclimb/web, served at /play).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/build/web/ DESTINATION ${FROSTCLIMB_INSTALL_SHARE}/web
+        OPTIONAL)
 
 set(FROSTCLIMB_PACKAGE_VERSION "0.1.0" CACHE STRING "The Debian package's version")
 set(CPACK_GENERATOR DEB)
