@@ -1,6 +1,6 @@
 // The page's figures in headless Chromium (software WebGL): load to the first frame and to
 // HOME, the drawn frames' pace over a bot's play, memory, and the download sizes.
-//   FROSTCLIMB_WEB_NODE=DIR node bench/web/Measure.mjs build/web [WIDTHxHEIGHT] [DPR]
+//   node bench/web/Measure.mjs build/web [WIDTHxHEIGHT] [DPR]   (puppeteer-core: tests/web/install.sh)
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,7 +9,7 @@ import zlib from 'node:zlib';
 import { serve } from '../../tests/web/serve.mjs';
 
 const NODE_DIR = process.env.FROSTCLIMB_WEB_NODE ||
-  path.join(process.env.FROSTCLIMB_WEB_CACHE || path.join(os.homedir(), '.cache', 'frostclimb-web'), 'node');
+  path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'frostclimb', 'web-tests');
 const puppeteer = createRequire(path.join(NODE_DIR, 'package.json'))('puppeteer-core');
 const webDir = path.resolve(process.argv[2] || 'build/web');
 const [width, height] = (process.argv[3] || '412x915').split('x').map(Number);
@@ -23,7 +23,7 @@ const server = await serve(webDir);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-measure-'));
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: 'new', userDataDir: profile,
+  headless: true, userDataDir: profile,
   args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'] });
 try {
   const page = await browser.newPage();

@@ -9,13 +9,14 @@ import net from 'node:net';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
+import { decodePng } from './browser.mjs';
 
-// puppeteer-core is installed outside the checkout (scripts/web-test puts it there).
+// puppeteer-core is installed outside the checkout (scripts/web-test has tests/web/install.sh
+// put it there).
 const NODE_DIR = process.env.FROSTCLIMB_WEB_NODE ||
-  path.join(process.env.FROSTCLIMB_WEB_CACHE || path.join(os.homedir(), '.cache', 'frostclimb-web'), 'node');
+  path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'frostclimb', 'web-tests');
 const puppeteer = createRequire(path.join(NODE_DIR, 'package.json'))('puppeteer-core');
 const [webDir, nativeDir, shotsDir] = process.argv.slice(2).map(p => p && path.resolve(p));
 const VIEW = { width: 412, height: 915 };
@@ -86,38 +87,21 @@ async function waitFor(what, test, seconds) {
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 const eventOf = (name, value) => events.find(e => e.event === name && (value === undefined || e.value === value));
 
-// Not blank: a drawn frame has many colours; a blank canvas one or two. The screenshot's PNG
-// (8 bits a channel, not interlaced, as Chromium writes it) is decoded here.
+// Not blank: a drawn frame has many colours; a blank canvas one or two.
 function colours(png) {
-  png = Buffer.from(png);
-  const width = png.readUInt32BE(16), height = png.readUInt32BE(20);
-  const channels = { 2: 3, 6: 4 }[png[25]];
-  if (png[24] !== 8 || !channels) throw new Error('unexpected PNG format');
-  const parts = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
-    if (type === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(parts));
-  const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; ++x) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? rows[y * stride + x - channels] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + x] = (v + predictor) & 0xff;
-    }
-  }
+  const { rgba } = decodePng(png);
   const seen = new Set();
-  for (let i = 0; i < rows.length; i += channels) seen.add((rows[i] << 16) | (rows[i + 1] << 8) | rows[i + 2]);
+  for (let i = 0; i < rgba.length; i += 4) seen.add(rgba.readUInt32BE(i));
   return seen.size;
 }
+// The colour of a screenshot's pixel, [r, g, b].
+function pixel(png, x, y) {
+  const { width, rgba } = decodePng(png);
+  const i = (Math.round(y) * width + Math.round(x)) * 4;
+  return [rgba[i], rgba[i + 1], rgba[i + 2]];
+}
+const orange = ([r, g, b]) => r > 200 && g > 90 && g < 200 && b < 100;  // START
+const red = ([r, g, b]) => r > 170 && g < 100 && b < 100;  // a popup's close button
 
 // The leaderboard server on a free port, on a scratch store, replaying plays with the desktop
 // build: the page reaches it on its own origin through the static server.
@@ -157,7 +141,7 @@ execFileSync(path.join(nativeDir, 'tools', 'frostclimb-assetgen'), ['--server', 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-web-chromium-'));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: 'new',
+  headless: true,
   userDataDir: profile,
   args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
          '--autoplay-policy=no-user-gesture-required'],
@@ -311,13 +295,35 @@ try {
     // The board's calls go from the page's worker threads, out of the page's own network
     // events: what the board took is read from the board.
     const ranked = async () => (await (await fetch(`${served.url}/v1/top?n=1`)).json()).top || [];
-    // Past the logo to the home screen; the banner (if its picture is in) closes, START starts a
-    // ranked play, and taps on the field jump until the play is over and on the board.
-    await sleep(7000);
-    if (shotsDir) await phone.screenshot({ path: path.join(shotsDir, 'board-home.png') });
-    await phone.touchscreen.tap(controls.CLOSE.x, controls.CLOSE.y);
-    await sleep(800);
-    await phone.touchscreen.tap(controls.START.x, controls.START.y);
+    // Past the logo to the home screen, read from the screen itself (the page traces nothing):
+    // START is orange there; the banner, which comes a moment after the home screen, shows a red
+    // close button over it, tapped first. START is tapped once no banner came for 1.5 s, and
+    // again while the home screen stays.
+    let started = false;
+    const at = (screen, control) => pixel(screen, control.x, control.y);
+    // Beside the white word and cross in their middles.
+    const startBody = { x: controls.START.x - 60, y: controls.START.y };
+    const closeBody = { x: controls.CLOSE.x - 11, y: controls.CLOSE.y };
+    for (const until = Date.now() + 90000; Date.now() < until && !started;) {
+      let screen = await phone.screenshot();
+      if (red(at(screen, closeBody))) {
+        if (shotsDir) fs.writeFileSync(path.join(shotsDir, 'board-home.png'), screen);
+        await phone.touchscreen.tap(controls.CLOSE.x, controls.CLOSE.y);
+        await sleep(1500);
+        continue;
+      }
+      if (!orange(at(screen, startBody))) {
+        await sleep(500);
+        continue;
+      }
+      await sleep(1500);
+      screen = await phone.screenshot();
+      if (red(at(screen, closeBody)) || !orange(at(screen, startBody))) continue;
+      await phone.touchscreen.tap(controls.START.x, controls.START.y);
+      await sleep(1500);
+      started = !orange(at(await phone.screenshot(), startBody));
+    }
+    check(started, 'a touch on START starts a play');
     let entries = [];
     const until = Date.now() + 150000;
     for (let i = 0; Date.now() < until && (entries = await ranked()).length === 0; ++i) {
