@@ -329,7 +329,7 @@ try {
     for (let i = 0; Date.now() < until && (entries = await ranked()).length === 0; ++i) {
       await phone.touchscreen.tap(VIEW.width / 2, VIEW.height * 0.35);
       await sleep(650);
-      if (i === 3 && shotsDir) await phone.screenshot({ path: path.join(shotsDir, 'board-play.png') });
+      if (i === 0 && shotsDir) await phone.screenshot({ path: path.join(shotsDir, 'board-play.png') });
     }
     check(entries.length === 1, `the board ranks the page's play (${JSON.stringify(entries[0])})`);
     await sleep(2500);
