@@ -105,6 +105,11 @@ const red = ([r, g, b]) => r > 170 && g < 100 && b < 100;  // a popup's close bu
 
 // The leaderboard server on a free port, on a scratch store, replaying plays with the desktop
 // build: the page reaches it on its own origin through the static server.
+// Every board started here ends with this process, however it ends (a failed check throws
+// past the cleanup below).
+const boards = [];
+process.on('exit', () => boards.forEach(b => b.exitCode === null && b.kill('SIGKILL')));
+
 async function startBoard(dir, more = []) {
   const port = await new Promise(resolve => {
     const probe = net.createServer().listen(0, '127.0.0.1', () => {
@@ -115,6 +120,7 @@ async function startBoard(dir, more = []) {
   const board = spawn(path.join(nativeDir, 'frostclimb-board'), ['--listen', `127.0.0.1:${port}`,
     '--store', `sqlite:${path.join(dir, 'board.sqlite3')}`, '--allow-fast-plays',
     '--game', path.join(nativeDir, 'frostclimb'), ...more], { stdio: ['ignore', 'ignore', 'pipe'] });
+  boards.push(board);
   let said = '';
   await new Promise((resolve, reject) => {
     const late = setTimeout(() => { board.kill(); reject(new Error(`frostclimb-board did not start: ${said}`)); }, 10000);
