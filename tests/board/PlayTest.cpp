@@ -37,6 +37,16 @@ struct RawReply {
     }
 };
 
+// Everything `fd` sends until the peer closes it (or the receive time-out); closes it.
+std::string ReadToClose(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // One request of `method` `target` with `extra` header lines and `body`, as sent; the answer.
 RawReply Raw(int port, const std::string& method, const std::string& target,
              const std::string& extra = "", const std::string& body = "") {
@@ -57,11 +67,7 @@ RawReply Raw(int port, const std::string& method, const std::string& target,
                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra +
                                 "\r\n" + body;
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
+    const std::string text = ReadToClose(fd);
     const size_t end = text.find("\r\n\r\n");
     if (end == std::string::npos) {
         ADD_FAILURE() << method << " " << target << ": no answer";
@@ -343,11 +349,7 @@ TEST_P(PlayTest, ALargeFileReachesAReaderSlowerThanTheSendDeadline) {
         "GET /play/large.data HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
+    const std::string text = ReadToClose(fd);
     const size_t end = text.find("\r\n\r\n");
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(text.size() - end - 4, big.size()) << "the answer was cut off";
